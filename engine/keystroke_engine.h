@@ -1,0 +1,61 @@
+#pragma once
+// Compiles a keystroke script into key actions and types them into the focused application.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/key_action.h"
+
+class CWindowEngine;
+
+class CKeystrokeEngine {
+public:
+    // Copies the script and compiles it at once; compiling never fails.
+    explicit CKeystrokeEngine(const std::string& script);
+    // Releases CTRL, ALT and SHIFT, whatever the engine did.
+    virtual ~CKeystrokeEngine();
+
+    CKeystrokeEngine(const CKeystrokeEngine&) = delete;
+    CKeystrokeEngine& operator=(const CKeystrokeEngine&) = delete;
+
+    // Fills `action` for a keyword text (the bytes between "<" and the space or ">" ending it).
+    // Reads the lock keys' toggle state for the *_ON and *_OFF keywords.
+    static KeywordClass ClassifyKeyword(const std::string& keyword, KeyAction& action);
+
+    // Copies script[start...] up to the first ">" into `argument`. Returns the distance from
+    // `start` to just behind the ">", or 0 when the text ends first (then `argument` holds the
+    // whole rest of the text).
+    static std::int32_t ReadArgument(const std::string& script, std::string& argument,
+                                     std::int32_t start);
+
+    // Settings: each only stores. The two texts are borrowed and must stay valid until Run starts.
+    void SetTargetWindow(bool on);
+    void SetKeyDelay(bool on, std::int32_t milliseconds);
+    void SetWindowTitle(const char* title);
+    void SetWindowClass(const char* className);
+    void SetExactTitle(bool on);
+    void SetCaseSensitive(bool on);
+    void SetWaitForWindow(bool on, std::int32_t seconds);
+
+    // Types the compiled actions. False when window targeting made it give up.
+    bool Run();
+
+    const ActionList& Actions() const { return m_actions; }
+
+private:
+    void Compile();
+    bool EmitAction(const KeyAction& action, CWindowEngine& finder, bool ctrlLocked,
+                    bool altLocked, bool shiftLocked);
+
+    std::string m_strScript;
+    const char* m_pszWindowTitle = nullptr;
+    const char* m_pszWindowClass = nullptr;
+    bool m_bKeyDelay = false;
+    bool m_bTargetWindow = false;
+    bool m_bExactTitle = false;
+    bool m_bCaseSensitive = false;
+    bool m_bWaitForWindow = false;
+    std::int32_t m_nKeyDelayMs = 0;
+    std::int32_t m_nWaitSeconds = 0;
+    ActionList m_actions;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// Keyboard services: injecting key events and asking the active layout and the lock keys.
+
+#include "platform/service_slot.h"
+#include "platform/win_types.h"
+
+namespace lk {
+
+class IKeyboard {
+public:
+    static constexpr const char* kSeamName = "keyboard";
+    virtual ~IKeyboard() = default;
+
+    // Puts one key event into the system's input stream, as if typed. Flags: KEYEVENTF_*.
+    virtual void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) = 0;
+    // Low-order bit 1 while the key's toggle (caps, num, scroll lock) is on.
+    virtual SHORT GetKeyState(int vk) = 0;
+    // Low byte: virtual-key code; bit 8 SHIFT, bit 9 CTRL, bit 10 ALT are needed; all ones (-1)
+    // when the character has no key on the active layout.
+    virtual SHORT VkKeyScanA(char ch) = 0;
+    // With MAPVK_VK_TO_VSC: the scan code of a virtual-key code on the active layout, 0 if none.
+    virtual UINT MapVirtualKeyA(UINT code, UINT mapType) = 0;
+};
+
+using KeyboardSlot = ServiceSlot<IKeyboard>;
+using ScopedKeyboard = ScopedService<IKeyboard>;
+
+inline void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) {
+    KeyboardSlot::Get().keybd_event(vk, scan, flags, extraInfo);
+}
+inline SHORT GetKeyState(int vk) { return KeyboardSlot::Get().GetKeyState(vk); }
+inline SHORT VkKeyScanA(char ch) { return KeyboardSlot::Get().VkKeyScanA(ch); }
+inline UINT MapVirtualKeyA(UINT code, UINT mapType) {
+    return KeyboardSlot::Get().MapVirtualKeyA(code, mapType);
+}
+
+}  // namespace lk
