@@ -12,6 +12,11 @@ class CKeystrokeEngine {
 public:
     // Copies the script and compiles it at once; compiling never fails.
     explicit CKeystrokeEngine(const std::string& script);
+    // Compiles every byte of `text` as an ordinary character: no "<" opens a keyword. For text
+    // from outside the program, such as a tag ID, which must not be able to press named keys,
+    // chords or pauses.
+    struct LiteralText {};
+    CKeystrokeEngine(const std::string& text, LiteralText);
     // Releases CTRL, ALT and SHIFT, whatever the engine did.
     virtual ~CKeystrokeEngine();
 
@@ -44,6 +49,7 @@ public:
 
 private:
     void Compile();
+    void CompileLiteral();
     bool EmitAction(const KeyAction& action, CWindowEngine& finder, bool ctrlLocked,
                     bool altLocked, bool shiftLocked);
 
