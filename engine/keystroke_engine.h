@@ -50,6 +50,9 @@ public:
 private:
     void Compile();
     void CompileLiteral();
+    // One action of the walk or of a repeated block: updates the lock flags, pauses or emits.
+    bool PlayAction(const KeyAction& action, CWindowEngine& finder, bool& ctrlLocked,
+                    bool& altLocked, bool& shiftLocked);
     bool EmitAction(const KeyAction& action, CWindowEngine& finder, bool ctrlLocked,
                     bool altLocked, bool shiftLocked);
 
