@@ -1,0 +1,232 @@
+#include "platform/sim/sim_desktop.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace lk {
+
+namespace {
+
+// The Win32 buffer rule: at most maxCount - 1 characters and a NUL; nothing written when there is
+// no room even for the NUL.
+int CopyText(const std::string& text, char* buffer, std::size_t maxCount) {
+    if (buffer == nullptr || maxCount == 0) {
+        return 0;
+    }
+    const std::size_t count = std::min(text.size(), maxCount - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<int>(count);
+}
+
+unsigned char LowerCp1252(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+        return static_cast<unsigned char>(c + 0x20);
+    }
+    switch (c) {
+        case 0x8A:
+            return 0x9A;
+        case 0x8C:
+            return 0x9C;
+        case 0x8E:
+            return 0x9E;
+        case 0x9F:
+            return 0xFF;
+        default:
+            return c;
+    }
+}
+
+}  // namespace
+
+HWND SimDesktop::AddWindow(const Window& window, HWND parent) {
+    const std::lock_guard lock(mutex_);
+    // Handles are never dereferenced; distinct non-null values are all they need to be.
+    const auto handle =
+        reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10000) + 0x10 * (nodes_.size() + 1));
+    nodes_.push_back({window, handle, parent});
+    return handle;
+}
+
+void SimDesktop::SetHung(HWND window, bool hung) {
+    const std::lock_guard lock(mutex_);
+    if (Node* node = Find(window)) {
+        node->window.hung = hung;
+    }
+}
+
+void SimDesktop::SetForeground(HWND window) {
+    const std::lock_guard lock(mutex_);
+    foreground_ = window;
+}
+
+void SimDesktop::ScheduleForegroundSwitch(std::uint64_t atMs, HWND window) {
+    const std::lock_guard lock(mutex_);
+    const auto later = std::upper_bound(
+        pendingSwitches_.begin(), pendingSwitches_.end(), atMs,
+        [](std::uint64_t time, const Switch& pending) { return time < pending.atMs; });
+    pendingSwitches_.insert(later, {atMs, window});
+}
+
+void SimDesktop::SetActivationRefused(bool refused) {
+    const std::lock_guard lock(mutex_);
+    activationRefused_ = refused;
+}
+
+void SimDesktop::SetAfterEachCallback(std::function<void()> hook) {
+    const std::lock_guard lock(mutex_);
+    afterEachCallback_ = std::move(hook);
+}
+
+std::vector<HWND> SimDesktop::ActivationRequests() const {
+    const std::lock_guard lock(mutex_);
+    return activationRequests_;
+}
+
+std::vector<SimDesktop::TextRequest> SimDesktop::TextRequests() const {
+    const std::lock_guard lock(mutex_);
+    return textRequests_;
+}
+
+HWND SimDesktop::GetForegroundWindow() {
+    const std::lock_guard lock(mutex_);
+    ApplyDueSwitches();
+    return foreground_;
+}
+
+BOOL SimDesktop::SetForegroundWindow(HWND window) {
+    const std::lock_guard lock(mutex_);
+    ApplyDueSwitches();
+    activationRequests_.push_back(window);
+    if (activationRefused_ || Find(window) == nullptr) {
+        return FALSE;
+    }
+    foreground_ = window;
+    return TRUE;
+}
+
+BOOL SimDesktop::EnumWindows(WNDENUMPROC callback, LPARAM parameter) {
+    std::vector<HWND> topLevel;
+    {
+        const std::lock_guard lock(mutex_);
+        for (const Node& node : nodes_) {
+            if (node.parent == nullptr) {
+                topLevel.push_back(node.handle);
+            }
+        }
+    }
+    return Walk(topLevel, callback, parameter);
+}
+
+BOOL SimDesktop::EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM parameter) {
+    std::vector<HWND> descendants;
+    {
+        const std::lock_guard lock(mutex_);
+        if (parent != nullptr) {
+            CollectDescendants(parent, descendants);
+        }
+    }
+    return Walk(descendants, callback, parameter);
+}
+
+int SimDesktop::GetWindowTextA(HWND window, char* buffer, int maxCount) {
+    const std::lock_guard lock(mutex_);
+    const Node* node = Find(window);
+    return CopyText(node != nullptr ? node->window.title : std::string(), buffer,
+                    maxCount > 0 ? static_cast<std::size_t>(maxCount) : 0);
+}
+
+int SimDesktop::GetClassNameA(HWND window, char* buffer, int maxCount) {
+    const std::lock_guard lock(mutex_);
+    const Node* node = Find(window);
+    return CopyText(node != nullptr ? node->window.className : std::string(), buffer,
+                    maxCount > 0 ? static_cast<std::size_t>(maxCount) : 0);
+}
+
+LRESULT SimDesktop::SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT flags, UINT timeoutMs, DWORD_PTR* result) {
+    const std::lock_guard lock(mutex_);
+    const Node* node = Find(window);
+    const bool answered = node != nullptr && !node->window.hung;
+    textRequests_.push_back({window, flags, timeoutMs, answered});
+    if (!answered) {
+        return 0;
+    }
+    DWORD_PTR answer = 0;
+    if (message == WM_GETTEXT) {
+        answer = static_cast<DWORD_PTR>(
+            CopyText(node->window.text, reinterpret_cast<char*>(lParam), wParam));
+    }
+    if (result != nullptr) {
+        *result = answer;
+    }
+    return 1;
+}
+
+DWORD SimDesktop::CharLowerBuffA(char* text, DWORD length) {
+    if (text == nullptr) {
+        return 0;
+    }
+    for (DWORD i = 0; i < length; ++i) {
+        text[i] = static_cast<char>(LowerCp1252(static_cast<unsigned char>(text[i])));
+    }
+    return length;
+}
+
+std::uint64_t SimDesktop::Now() const {
+    return clock_ != nullptr ? clock_->NowMs() : NowMs();
+}
+
+void SimDesktop::ApplyDueSwitches() {
+    if (pendingSwitches_.empty()) {
+        return;
+    }
+    const std::uint64_t now = Now();
+    auto due = pendingSwitches_.begin();
+    while (due != pendingSwitches_.end() && due->atMs <= now) {
+        foreground_ = due->window;
+        ++due;
+    }
+    pendingSwitches_.erase(pendingSwitches_.begin(), due);
+}
+
+const SimDesktop::Node* SimDesktop::Find(HWND window) const {
+    const auto found = std::find_if(nodes_.begin(), nodes_.end(),
+                                    [window](const Node& node) { return node.handle == window; });
+    return found != nodes_.end() ? &*found : nullptr;
+}
+
+SimDesktop::Node* SimDesktop::Find(HWND window) {
+    return const_cast<Node*>(std::as_const(*this).Find(window));
+}
+
+// Depth first, each window's own children in creation order, as the platform walks a tree.
+void SimDesktop::CollectDescendants(HWND parent, std::vector<HWND>& out) const {
+    for (const Node& node : nodes_) {
+        if (node.parent == parent) {
+            out.push_back(node.handle);
+            CollectDescendants(node.handle, out);
+        }
+    }
+}
+
+BOOL SimDesktop::Walk(const std::vector<HWND>& windows, WNDENUMPROC callback, LPARAM parameter) {
+    std::function<void()> hook;
+    {
+        const std::lock_guard lock(mutex_);
+        hook = afterEachCallback_;
+    }
+    for (HWND window : windows) {
+        const BOOL goOn = callback(window, parameter);
+        if (hook) {
+            hook();
+        }
+        if (goOn == FALSE) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+}  // namespace lk
