@@ -1,0 +1,57 @@
+#include "platform/sim/recording_keyboard.h"
+
+namespace lk {
+
+RecordingKeyboard::RecordingKeyboard(UsLayout layout, IClock& clock)
+    : layout_(layout), clock_(clock) {}
+
+void RecordingKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) {
+    const std::uint64_t now = clock_.NowMs();
+    const std::lock_guard lock(mutex_);
+    events_.push_back({vk, scan, flags, extraInfo, now});
+    const bool keyUp = (flags & KEYEVENTF_KEYUP) != 0;
+    // A lock key toggles when it goes down, not again while it is held (auto-repeat).
+    const bool isLockKey = vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL;
+    if (!keyUp && !down_[vk] && isLockKey) {
+        toggled_[vk] = !toggled_[vk];
+    }
+    down_[vk] = !keyUp;
+}
+
+SHORT RecordingKeyboard::GetKeyState(int vk) {
+    if (!IsKnownKey(vk)) {
+        return 0;
+    }
+    const std::lock_guard lock(mutex_);
+    const auto index = static_cast<std::size_t>(vk);
+    const std::uint16_t state = (down_[index] ? 0x8000U : 0U) | (toggled_[index] ? 1U : 0U);
+    return static_cast<SHORT>(state);
+}
+
+SHORT RecordingKeyboard::VkKeyScanA(char ch) {
+    return layout_.VkKeyScan(ch);
+}
+
+UINT RecordingKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
+    return layout_.MapVirtualKey(code, mapType);
+}
+
+void RecordingKeyboard::SetToggle(int vk, bool on) {
+    if (!IsKnownKey(vk)) {
+        return;
+    }
+    const std::lock_guard lock(mutex_);
+    toggled_[static_cast<std::size_t>(vk)] = on;
+}
+
+std::vector<KeyEvent> RecordingKeyboard::Events() const {
+    const std::lock_guard lock(mutex_);
+    return events_;
+}
+
+void RecordingKeyboard::ClearEvents() {
+    const std::lock_guard lock(mutex_);
+    events_.clear();
+}
+
+}  // namespace lk

@@ -1,0 +1,52 @@
+#pragma once
+// A keyboard that types into a list: every injected event is kept with the time it arrived, and
+// the lock keys toggle as on a real keyboard, so tests can read back exactly what was pressed.
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/sim/us_layout.h"
+
+namespace lk {
+
+struct KeyEvent {
+    BYTE vk = 0;
+    BYTE scan = 0;
+    DWORD flags = 0;
+    DWORD_PTR extraInfo = 0;
+    std::uint64_t timeMs = 0;
+
+    bool IsKeyUp() const { return (flags & KEYEVENTF_KEYUP) != 0; }
+    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+class RecordingKeyboard final : public IKeyboard {
+public:
+    RecordingKeyboard(UsLayout layout, IClock& clock);
+
+    void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override;
+    SHORT GetKeyState(int vk) override;
+    SHORT VkKeyScanA(char ch) override;
+    UINT MapVirtualKeyA(UINT code, UINT mapType) override;
+
+    // Sets the toggle of a lock key (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL) as the user left it.
+    void SetToggle(int vk, bool on);
+    std::vector<KeyEvent> Events() const;
+    void ClearEvents();
+
+private:
+    static bool IsKnownKey(int vk) { return vk >= 0 && vk < 256; }
+
+    const UsLayout layout_;
+    IClock& clock_;
+    mutable std::mutex mutex_;
+    std::vector<KeyEvent> events_;
+    std::array<bool, 256> down_{};
+    std::array<bool, 256> toggled_{};
+};
+
+}  // namespace lk

@@ -1,0 +1,22 @@
+#pragma once
+// The US keyboard layout, fixed in tables so that tests and the demonstration answer the same way
+// on every machine and in every locale.
+
+#include "platform/win_types.h"
+
+namespace lk {
+
+class UsLayout {
+public:
+    // As VkKeyScanA answers: low byte the virtual-key code, bit 8 SHIFT, bit 9 CTRL, bit 10 ALT;
+    // -1 for a byte that no key types (0x80-0xFF among them: the layout is plain ASCII).
+    SHORT VkKeyScan(char ch) const;
+    // With MAPVK_VK_TO_VSC: the set-1 scan code of the key, 0 for a code with no key. Every other
+    // map type answers 0.
+    UINT MapVirtualKey(UINT code, UINT mapType) const;
+    // The byte that a key-down of `vk` types with the given modifiers held, or -1 when it types
+    // none. Caps lock is the caller's business.
+    int CharacterOf(BYTE vk, bool shift, bool ctrl) const;
+};
+
+}  // namespace lk

@@ -1,0 +1,108 @@
+#include "platform/sim/recording_keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/sim/key_event_text.h"
+#include "platform/sim/virtual_clock.h"
+
+namespace lk {
+namespace {
+
+constexpr DWORD kDown = KEYEVENTF_EXTENDEDKEY;
+constexpr DWORD kUp = KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP;
+
+class RecordingKeyboardTest : public ::testing::Test {
+protected:
+    VirtualClock clock_;
+    RecordingKeyboard keyboard_{UsLayout{}, clock_};
+};
+
+TEST_F(RecordingKeyboardTest, RecordsEveryEventWithTheTimeItArrived) {
+    keyboard_.keybd_event('A', 0x1E, kDown, 0);
+    clock_.Sleep(10);
+    keyboard_.keybd_event('A', 0x1E, kUp, 7);
+    clock_.Advance(5);
+    keyboard_.keybd_event(VK_SHIFT, 0, 0, 0);
+
+    const std::vector<KeyEvent> expected = {
+        {'A', 0x1E, kDown, 0, 0},
+        {'A', 0x1E, kUp, 7, 10},
+        {VK_SHIFT, 0, 0, 0, 15},
+    };
+    EXPECT_EQ(keyboard_.Events(), expected);
+    keyboard_.ClearEvents();
+    EXPECT_TRUE(keyboard_.Events().empty());
+}
+
+TEST_F(RecordingKeyboardTest, KeyStateShowsHeldKeysInTheHighBit) {
+    EXPECT_EQ(keyboard_.GetKeyState(VK_SHIFT), 0);
+    keyboard_.keybd_event(VK_SHIFT, 0x2A, kDown, 0);
+    EXPECT_EQ(static_cast<std::uint16_t>(keyboard_.GetKeyState(VK_SHIFT)), 0x8000);
+    EXPECT_LT(keyboard_.GetKeyState(VK_SHIFT), 0) << "held keys read as negative, as on Windows";
+    keyboard_.keybd_event(VK_SHIFT, 0x2A, kUp, 0);
+    EXPECT_EQ(keyboard_.GetKeyState(VK_SHIFT), 0);
+}
+
+TEST_F(RecordingKeyboardTest, LockKeysToggleOnKeyDownOnly) {
+    for (const BYTE vk : {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL}) {
+        SCOPED_TRACE(KeyName(vk));
+        EXPECT_EQ(keyboard_.GetKeyState(vk), 0);
+        keyboard_.SetToggle(vk, true);
+        EXPECT_EQ(keyboard_.GetKeyState(vk), 1);
+
+        keyboard_.keybd_event(vk, 0, kDown, 0);
+        EXPECT_EQ(static_cast<std::uint16_t>(keyboard_.GetKeyState(vk)), 0x8000);
+        keyboard_.keybd_event(vk, 0, kDown, 0);  // auto-repeat does not toggle again
+        keyboard_.keybd_event(vk, 0, kUp, 0);
+        EXPECT_EQ(keyboard_.GetKeyState(vk), 0);
+
+        keyboard_.keybd_event(vk, 0, kDown, 0);
+        keyboard_.keybd_event(vk, 0, kUp, 0);
+        EXPECT_EQ(keyboard_.GetKeyState(vk), 1);
+    }
+}
+
+TEST_F(RecordingKeyboardTest, OtherKeysDoNotToggle) {
+    keyboard_.keybd_event('A', 0, kDown, 0);
+    keyboard_.keybd_event('A', 0, kUp, 0);
+    EXPECT_EQ(keyboard_.GetKeyState('A'), 0);
+}
+
+TEST_F(RecordingKeyboardTest, OutOfRangeKeyCodesAreHarmless) {
+    keyboard_.SetToggle(-1, true);
+    keyboard_.SetToggle(256, true);
+    EXPECT_EQ(keyboard_.GetKeyState(-1), 0);
+    EXPECT_EQ(keyboard_.GetKeyState(256), 0);
+    EXPECT_EQ(keyboard_.GetKeyState(0x7FFFFFFF), 0);
+}
+
+TEST_F(RecordingKeyboardTest, AnswersFromItsLayout) {
+    const UsLayout layout;
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto ch = static_cast<char>(byte);
+        EXPECT_EQ(keyboard_.VkKeyScanA(ch), layout.VkKeyScan(ch));
+    }
+    EXPECT_EQ(keyboard_.MapVirtualKeyA(VK_SHIFT, MAPVK_VK_TO_VSC), 0x2AU);
+    EXPECT_EQ(keyboard_.MapVirtualKeyA(VK_SHIFT, 1), 0U);
+}
+
+TEST_F(RecordingKeyboardTest, TwoThreadsMayTypeAtOnce) {
+    constexpr int kEventsPerThread = 2000;
+    auto type = [this](BYTE vk) {
+        for (int i = 0; i < kEventsPerThread; ++i) {
+            keyboard_.keybd_event(vk, 0, (i % 2 == 0) ? kDown : kUp, 0);
+            keyboard_.GetKeyState(VK_CAPITAL);
+        }
+    };
+    std::thread first(type, BYTE{'A'});
+    std::thread second(type, VK_CAPITAL);
+    first.join();
+    second.join();
+    EXPECT_EQ(keyboard_.Events().size(), 2U * kEventsPerThread);
+    EXPECT_EQ(keyboard_.GetKeyState(VK_CAPITAL), 0) << "an even number of taps";
+}
+
+}  // namespace
+}  // namespace lk
