@@ -1,0 +1,328 @@
+// Turning a keystroke script into key actions: construction, Compile and its helpers.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "engine/keystroke_engine.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+// A "<" opens a keyword only when a space or ">" follows within this many characters.
+constexpr std::size_t kKeywordScanLength = 19;
+
+constexpr std::size_t kNoClose = std::string::npos;
+
+bool IsCSpace(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+// Reads a number as atoi does (leading C-locale blanks, an optional sign, digits up to the first
+// other character, 0 when there are none), but holds a number beyond 32 bits at the nearest limit
+// instead of overflowing.
+std::int32_t ReadNumber(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && IsCSpace(text[at])) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    constexpr std::int64_t kMagnitudeLimit =
+        static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
+    std::int64_t magnitude = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        if (magnitude < kMagnitudeLimit) {
+            magnitude = magnitude * 10 + (text[at] - '0');
+        }
+    }
+    if (magnitude > kMagnitudeLimit) {
+        magnitude = kMagnitudeLimit;
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<std::int32_t>::max()) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+KeyAction ModifierAction(lk::BYTE vk, PressCode press) {
+    KeyAction action;
+    action.vk = vk;
+    action.scan = lk::MapVirtualKeyA(vk, lk::MAPVK_VK_TO_VSC);
+    action.press = press;
+    action.op = OP_KEY;
+    action.arg = 0;
+    return action;
+}
+
+// The state of one compilation. Positions are std::size_t, so a script of any length compiles
+// without overflow.
+class ScriptCompiler {
+public:
+    ScriptCompiler(const std::string& script, ActionList& actions)
+        : script_(script), actions_(actions) {}
+
+    void CompileScript() {
+        std::size_t position = 0;
+        while (position < script_.size()) {
+            const bool lastCharacter = position + 1 == script_.size();
+            if (literal_ || script_[position] != '<' || lastCharacter) {
+                position = CharacterStep(position);
+            } else {
+                position = KeywordStep(position);
+            }
+        }
+    }
+
+    void CompileLiteral() {
+        for (std::size_t position = 0; position < script_.size();) {
+            position = CharacterStep(position);
+        }
+    }
+
+private:
+    struct Chord {
+        bool alt = false;
+        bool ctrl = false;
+        bool shift = false;
+    };
+
+    void Append(const KeyAction& action) { actions_.push_back(action); }
+
+    void ReleaseChord() {
+        if (chord_.alt) {
+            Append(altUp_);
+        }
+        if (chord_.ctrl) {
+            Append(ctrlUp_);
+        }
+        if (chord_.shift) {
+            Append(shiftUp_);
+        }
+    }
+
+    std::size_t CharacterStep(std::size_t position) {
+        literal_ = false;
+        const auto translated = static_cast<std::uint16_t>(lk::VkKeyScanA(script_[position]));
+        const auto vk = static_cast<lk::BYTE>(translated & 0xFFU);
+        const unsigned shiftState = translated >> 8U;
+        const bool shift = (shiftState & 1U) != 0;
+        const bool ctrl = (shiftState & 2U) != 0;
+        const bool alt = (shiftState & 4U) != 0;
+        if (shift) {
+            Append(shiftDown_);
+        }
+        if (ctrl) {
+            Append(ctrlDown_);
+        }
+        if (alt) {
+            Append(altDown_);
+        }
+        KeyAction tap;
+        tap.vk = vk;
+        tap.scan = lk::MapVirtualKeyA(vk, lk::MAPVK_VK_TO_VSC);
+        tap.press = PRESS_TAP;
+        tap.op = OP_KEY;
+        Append(tap);
+        if (alt) {
+            Append(altUp_);
+        }
+        if (ctrl) {
+            Append(ctrlUp_);
+        }
+        if (shift) {
+            Append(shiftUp_);
+        }
+        ReleaseChord();
+        chord_ = {};
+        return position + 1;
+    }
+
+    // `position` is a "<" with at least one character behind it. Returns where compiling goes
+    // on; a "<" that opens no keyword returns its own position with the literal flag set, so the
+    // next step types it.
+    std::size_t KeywordStep(std::size_t position) {
+        literal_ = false;
+        const std::size_t textStart = position + 1;
+        const std::size_t scanEnd =
+            textStart + std::min(kKeywordScanLength, script_.size() - textStart);
+        std::size_t terminator = textStart;
+        while (terminator < scanEnd && script_[terminator] != ' ' && script_[terminator] != '>') {
+            ++terminator;
+        }
+        if (terminator == scanEnd) {
+            literal_ = true;
+            return position;
+        }
+        const bool spaceTerminated = script_[terminator] == ' ';
+        std::size_t resume = terminator + 1;
+
+        keywordText_.assign(script_, textStart, terminator - textStart);
+        const KeywordClass keywordClass = CKeystrokeEngine::ClassifyKeyword(keywordText_, scratch_);
+        const bool takesNumber = keywordClass == KW_REPEAT || keywordClass == KW_DELAY;
+
+        if (spaceTerminated && !takesNumber) {
+            const std::size_t close = FindClose(resume);
+            if (close == kNoClose) {
+                literal_ = true;
+                return position;
+            }
+            resume = close + 1;
+        }
+        if (keywordClass != KW_NONE && keywordClass != KW_ACTION) {
+            ReleaseChord();
+        }
+        switch (keywordClass) {
+            case KW_NONE:
+                literal_ = true;
+                return position;
+            case KW_NO_CHANGE:
+                chord_ = {};
+                break;
+            case KW_ACTION:
+                Append(scratch_);
+                ReleaseChord();
+                chord_ = {};
+                break;
+            case KW_ALT:
+                Append(altDown_);
+                chord_ = {.alt = true};
+                break;
+            case KW_CTRL:
+                Append(ctrlDown_);
+                chord_ = {.ctrl = true};
+                break;
+            case KW_SHIFT:
+                Append(shiftDown_);
+                chord_ = {.shift = true};
+                break;
+            case KW_CTRL_ALT:
+                Append(ctrlDown_);
+                Append(altDown_);
+                chord_ = {.alt = true, .ctrl = true};
+                break;
+            case KW_CTRL_SHIFT:
+                Append(ctrlDown_);
+                Append(shiftDown_);
+                chord_ = {.ctrl = true, .shift = true};
+                break;
+            case KW_ALT_SHIFT:
+                Append(shiftDown_);
+                Append(altDown_);
+                chord_ = {.alt = true, .shift = true};
+                break;
+            case KW_CTRL_ALT_SHIFT:
+                Append(ctrlDown_);
+                Append(altDown_);
+                Append(shiftDown_);
+                chord_ = {.alt = true, .ctrl = true, .shift = true};
+                break;
+            case KW_REPEAT:
+            case KW_DELAY:
+                if (spaceTerminated) {
+                    resume = AppendCounted(resume);
+                }
+                chord_ = {};
+                break;
+        }
+        return resume;
+    }
+
+    // The number of "REPEAT" and "DELAY" runs up to the next ">", or to the end of the text when
+    // there is none; in that case compiling resumes right behind the keyword's space.
+    std::size_t AppendCounted(std::size_t argumentStart) {
+        const std::size_t close = FindClose(argumentStart);
+        const std::size_t argumentEnd = close == kNoClose ? script_.size() : close;
+        scratch_.arg = ReadNumber(
+            std::string_view(script_).substr(argumentStart, argumentEnd - argumentStart));
+        Append(scratch_);
+        return close == kNoClose ? argumentStart : close + 1;
+    }
+
+    // The first ">" at or behind `from`, or kNoClose. Arguments are found without being copied,
+    // and the last answer is kept: a script of many unclosed arguments ("<ENTER <ENTER ...")
+    // would otherwise search the same stretch again and again and compile in quadratic time.
+    // The stretch [closeSearchFrom_, close_) is known to hold no ">".
+    std::size_t FindClose(std::size_t from) {
+        if (from < closeSearchFrom_) {
+            const std::size_t gap =
+                std::string_view(script_).substr(from, closeSearchFrom_ - from).find('>');
+            closeSearchFrom_ = from;
+            if (gap != std::string_view::npos) {
+                close_ = from + gap;
+            }
+            return close_;
+        }
+        const std::size_t knownEnd = close_ == kNoClose ? script_.size() : close_;
+        if (from > knownEnd) {
+            closeSearchFrom_ = from;
+            close_ = script_.find('>', from);
+        }
+        return close_;
+    }
+
+    const std::string& script_;
+    ActionList& actions_;
+    const KeyAction shiftDown_ = ModifierAction(lk::VK_SHIFT, PRESS_DOWN);
+    const KeyAction ctrlDown_ = ModifierAction(lk::VK_CONTROL, PRESS_DOWN);
+    const KeyAction altDown_ = ModifierAction(lk::VK_MENU, PRESS_DOWN);
+    const KeyAction shiftUp_ = ModifierAction(lk::VK_SHIFT, PRESS_UP);
+    const KeyAction ctrlUp_ = ModifierAction(lk::VK_CONTROL, PRESS_UP);
+    const KeyAction altUp_ = ModifierAction(lk::VK_MENU, PRESS_UP);
+    Chord chord_;
+    bool literal_ = false;
+    KeyAction scratch_;
+    std::string keywordText_;
+    // Nothing searched yet: the empty stretch at the end is the only one known to hold no ">".
+    std::size_t closeSearchFrom_ = script_.size();
+    std::size_t close_ = kNoClose;
+};
+
+}  // namespace
+
+CKeystrokeEngine::CKeystrokeEngine(const std::string& script) : m_strScript(script) {
+    Compile();
+}
+
+CKeystrokeEngine::CKeystrokeEngine(const std::string& text, LiteralText) : m_strScript(text) {
+    CompileLiteral();
+}
+
+void CKeystrokeEngine::Compile() {
+    ScriptCompiler compiler(m_strScript, m_actions);
+    m_actions.clear();
+    compiler.CompileScript();
+}
+
+void CKeystrokeEngine::CompileLiteral() {
+    ScriptCompiler compiler(m_strScript, m_actions);
+    m_actions.clear();
+    compiler.CompileLiteral();
+}
+
+std::int32_t CKeystrokeEngine::ReadArgument(const std::string& script, std::string& argument,
+                                            std::int32_t start) {
+    argument.clear();
+    if (start < 0 || static_cast<std::size_t>(start) >= script.size()) {
+        return 0;
+    }
+    const std::string_view rest = std::string_view(script).substr(static_cast<std::size_t>(start));
+    // The distance to behind the ">" must fit the 32-bit result; a ">" farther away than that
+    // counts as missing.
+    constexpr std::size_t kLongestCountable =
+        static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 1;
+    const std::size_t close = rest.substr(0, kLongestCountable + 1).find('>');
+    if (close == std::string_view::npos) {
+        argument.assign(rest);
+        return 0;
+    }
+    argument.assign(rest.substr(0, close));
+    return static_cast<std::int32_t>(close + 1);
+}
