@@ -1,0 +1,121 @@
+// Compile throughput of the keystroke engine, in bytes of script per second, for plain text, for
+// text dense with keywords, and for a script of unclosed arguments that a naive compiler would
+// take quadratic time on. Each kind runs at several sizes so that linear growth shows.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "engine/keystroke_engine.h"
+#include "platform/sim/recording_keyboard.h"
+#include "platform/sim/virtual_clock.h"
+
+namespace {
+
+std::string PlainText(std::size_t size) {
+    const std::string alphabet =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,;:!?-_'\"()\r\n\t";
+    std::mt19937 random(1);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string text;
+    text.reserve(size);
+    while (text.size() < size) {
+        text += alphabet[pick(random)];
+    }
+    return text;
+}
+
+std::string KeywordDense(std::size_t size) {
+    const char* const pieces[] = {
+        "<ENTER>",      "<CTRL>c",        "<CTRL+ALT>1", "<DELAY 10>",    "<REPEAT 3>x<END_REPEAT>",
+        "<SHIFT_LOCK>", "<SHIFT_UNLOCK>", "<F5>",        "<CAPSLOCK_ON>", "<ENTER extra text>",
+        "<NUMPAD7>",    "<ALT+SHIFT>q",   "<enter>",     "<TAB>",         "<PAGEDOWN>",
+    };
+    std::mt19937 random(2);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::string text;
+    text.reserve(size + 32);
+    while (text.size() < size) {
+        text += pieces[pick(random)];
+    }
+    text.resize(size);
+    return text;
+}
+
+std::string UnclosedArguments(std::size_t size) {
+    std::string text;
+    text.reserve(size + 8);
+    while (text.size() < size) {
+        text += "<ENTER ";
+    }
+    text.resize(size);
+    return text;
+}
+
+// The compiler asks the keyboard layout for every character, as it would on the desktop.
+class Keyboard {
+public:
+    Keyboard() : keyboard_(lk::UsLayout{}, clock_), scope_(keyboard_) {}
+    // The engine's teardown sends three key-ups each time; they are dropped between batches.
+    void Clear() { keyboard_.ClearEvents(); }
+
+private:
+    lk::VirtualClock clock_;
+    lk::RecordingKeyboard keyboard_;
+    lk::ScopedKeyboard scope_;
+};
+
+void RunCompile(benchmark::State& state, const std::string& script) {
+    Keyboard keyboard;
+    std::size_t actions = 0;
+    for (auto _ : state) {
+        const CKeystrokeEngine engine(script);
+        actions = engine.Actions().size();
+        benchmark::DoNotOptimize(engine.Actions().data());
+    }
+    keyboard.Clear();
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.size()));
+    state.counters["actions"] = static_cast<double>(actions);
+}
+
+void BM_CompilePlainText(benchmark::State& state) {
+    RunCompile(state, PlainText(static_cast<std::size_t>(state.range(0))));
+}
+
+void BM_CompileKeywordDense(benchmark::State& state) {
+    RunCompile(state, KeywordDense(static_cast<std::size_t>(state.range(0))));
+}
+
+void BM_CompileUnclosedArguments(benchmark::State& state) {
+    RunCompile(state, UnclosedArguments(static_cast<std::size_t>(state.range(0))));
+}
+
+void BM_CompileLiteralText(benchmark::State& state) {
+    const std::string text = KeywordDense(static_cast<std::size_t>(state.range(0)));
+    Keyboard keyboard;
+    for (auto _ : state) {
+        const CKeystrokeEngine engine(text, CKeystrokeEngine::LiteralText{});
+        benchmark::DoNotOptimize(engine.Actions().data());
+    }
+    keyboard.Clear();
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+constexpr std::int64_t k64K = 64 << 10;
+constexpr std::int64_t k256K = 256 << 10;
+constexpr std::int64_t k1M = 1 << 20;
+
+BENCHMARK(BM_CompilePlainText)->Arg(k64K)->Arg(k256K)->Arg(k1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileKeywordDense)->Arg(k64K)->Arg(k256K)->Arg(k1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileUnclosedArguments)
+    ->Arg(k64K)
+    ->Arg(k256K)
+    ->Arg(k1M)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileLiteralText)->Arg(k1M)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
