@@ -57,8 +57,6 @@ KeyAction ModifierAction(lk::BYTE vk, PressCode press) {
     action.vk = vk;
     action.scan = lk::MapVirtualKeyA(vk, lk::MAPVK_VK_TO_VSC);
     action.press = press;
-    action.op = OP_KEY;
-    action.arg = 0;
     return action;
 }
 
@@ -310,6 +308,7 @@ void CKeystrokeEngine::CompileLiteral() {
 std::int32_t CKeystrokeEngine::ReadArgument(const std::string& script, std::string& argument,
                                             std::int32_t start) {
     argument.clear();
+    // A start outside the text reads an empty argument that runs into the end.
     if (start < 0 || static_cast<std::size_t>(start) >= script.size()) {
         return 0;
     }
