@@ -56,6 +56,9 @@ private:
     bool EmitAction(const KeyAction& action, CWindowEngine& finder, bool ctrlLocked,
                     bool altLocked, bool shiftLocked);
 
+    // Lets tests type action lists that no script compiles to.
+    friend class KeystrokeEngineTestAccess;
+
     std::string m_strScript;
     const char* m_pszWindowTitle = nullptr;
     const char* m_pszWindowClass = nullptr;
