@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -156,6 +157,13 @@ struct ScriptCase {
     const char* trace;
     std::vector<DWORD> sleeps;
 };
+
+void PrintTo(const ScriptCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(std::string(c.script));
+    if (c.keyDelayMs > 0) {
+        *out << " key delay " << c.keyDelayMs;
+    }
+}
 
 class ScriptTraceTest : public ExecutorTest, public ::testing::WithParamInterface<ScriptCase> {};
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,6 +49,11 @@ struct TitleCase {
     bool matchCase;
     std::vector<int> expected;  // indexes into kTitles
 };
+
+void PrintTo(const TitleCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(std::string(c.criterion)) << (c.exact ? " exact" : "")
+         << (c.matchCase ? " match case" : "");
+}
 
 const char* const kTitles[] = {
     "Notepad", "NOTEPAD - File", "Notepad - x", "", "NOTEPAD", "Summer \xE9t\xE9",
