@@ -87,10 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowEngineTest, ClassMustMatchWholeWhateverTheExactSwitch) {
     const HWND upper = desktop_.AddWindow({"a", "EDIT", ""});
-    const HWND rich = desktop_.AddWindow({"b", "RichEdit", ""});
+    desktop_.AddWindow({"b", "RichEdit", ""});
     const HWND plain = desktop_.AddWindow({"c", "Edit", ""});
     desktop_.AddWindow({"d", "", ""});
-    (void)rich;
 
     for (const bool exact : {false, true}) {
         EXPECT_EQ(Find(nullptr, "Edit", nullptr, exact, true, false), (Windows{upper, plain}));
