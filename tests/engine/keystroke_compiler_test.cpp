@@ -182,25 +182,25 @@ TEST_F(CompilerTest, ModifierActionsCarryTheLayoutsScanCodes) {
 
 struct ArgumentCase {
     std::string script;
-    std::int32_t start;
     std::string argument;
+    std::int32_t start;
     std::int32_t count;
 };
 
 TEST(ReadArgumentTest, CopiesUpToTheClosingBracket) {
     const ArgumentCase cases[] = {
-        {"abc>def", 0, "abc", 4},
-        {">", 0, "", 1},
-        {"x<DELAY 50>y", 8, "50", 3},
-        {"3 <ENTER>", 0, "3 <ENTER", 9},
-        {"abc", 0, "abc", 0},
-        {"abc", 1, "bc", 0},
-        {"abc", 3, "", 0},
-        {"abc", 4, "", 0},
-        {"abc>", -1, "", 0},
-        {"abc>", INT_MIN, "", 0},
-        {std::string("a\0b>", 4), 0, std::string("a\0b", 3), 4},
-        {"\xFF\x80>", 0, "\xFF\x80", 3},
+        {"abc>def", "abc", 0, 4},
+        {">", "", 0, 1},
+        {"x<DELAY 50>y", "50", 8, 3},
+        {"3 <ENTER>", "3 <ENTER", 0, 9},
+        {"abc", "abc", 0, 0},
+        {"abc", "bc", 1, 0},
+        {"abc", "", 3, 0},
+        {"abc", "", 4, 0},
+        {"abc>", "", -1, 0},
+        {"abc>", "", INT_MIN, 0},
+        {std::string("a\0b>", 4), std::string("a\0b", 3), 0, 4},
+        {"\xFF\x80>", "\xFF\x80", 0, 3},
     };
     for (const ArgumentCase& c : cases) {
         SCOPED_TRACE("\"" + c.script + "\" from " + std::to_string(c.start));
