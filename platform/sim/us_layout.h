@@ -10,6 +10,10 @@ class UsLayout {
 public:
     // As VkKeyScanA answers: low byte the virtual-key code, bit 8 SHIFT, bit 9 CTRL, bit 10 ALT;
     // -1 for a byte that no key types (0x80-0xFF among them: the layout is plain ASCII).
+    // Control characters come from the keys that type them with the fewest modifiers: '\r' Enter,
+    // '\n' CTRL+Enter, '\t' Tab, '\b' Backspace, 0x1B Esc, 0x7F CTRL+Backspace, the other
+    // 0x01-0x1A CTRL+letter, 0x1C-0x1D CTRL+\ and CTRL+], 0x00, 0x1E and 0x1F CTRL+SHIFT+2, 6
+    // and -.
     SHORT VkKeyScan(char ch) const;
     // With MAPVK_VK_TO_VSC: the set-1 scan code of the key, 0 for a code with no key. Every other
     // map type answers 0.
