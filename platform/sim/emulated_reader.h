@@ -139,12 +139,18 @@ private:
     };
 
     std::uint64_t NowUs() const;
-    // Records the call; false when the device has been unplugged by it (or earlier).
+    // Counts and stamps the call; false once the device has been unplugged, by this call or an
+    // earlier one.
     bool BeginCall(DriverCall& call);
+    // BeginCall, then whether the device is there and `handle` is the open one.
+    FT_STATUS HandleStatus(DriverCall& call, FT_HANDLE handle);
     bool IsCurrent(FT_HANDLE handle) const;
+    // Moves the answer bytes that have arrived by now into the driver's queue.
     void DeliverArrived();
+    // Drops everything on its way and everything queued.
+    void DropLink();
     void TakeFrame(const std::string& text);
-    void Answer(const std::string& bytes, std::uint64_t processingUs);
+    void Answer(const std::string& bytes, std::uint64_t readyUs);
     std::string AnswerFor(BYTE command, const std::vector<BYTE>& parameters);
 
     IClock& clock_;
@@ -163,6 +169,7 @@ private:
 
     std::uintptr_t openHandle_ = 0;  // 0: none
     std::uintptr_t lastHandle_ = 0;
+    DWORD baud_ = 0;
     BYTE protocol_ = 0;
     std::uint64_t lineFreeUs_ = 0;
     std::deque<Transmission> inFlight_;

@@ -1,0 +1,17 @@
+#include "platform/sim/recording_status_display.h"
+
+namespace lk {
+
+RecordingStatusDisplay::RecordingStatusDisplay(std::string initialText)
+    : currentText_(std::move(initialText)) {}
+
+void RecordingStatusDisplay::ShowText(const std::string& text) {
+    currentText_ = text;
+    entries_.push_back(StatusEntry::Text(text));
+}
+
+void RecordingStatusDisplay::RepaintNow() {
+    entries_.push_back(StatusEntry::Repaint());
+}
+
+}  // namespace lk

@@ -1,0 +1,24 @@
+#include "platform/sim/recording_status_display.h"
+
+#include <gtest/gtest.h>
+
+#include "reader_fixture.h"
+
+namespace {
+
+using lk::StatusEntry;
+
+TEST(RecordingStatusDisplay, RecordsTextsAndRepaintsInOneOrderedList) {
+    lk::RecordingStatusDisplay display;
+    EXPECT_EQ(display.CurrentText(), "--- NO DATA ---");
+    lk::ScopedStatusDisplay use(display);
+    lk::ShowStatusText("TQ9 not found");
+    lk::RepaintStatusNow();
+    lk::ShowStatusText("----");
+    const std::vector<StatusEntry> expected = {StatusEntry::Text("TQ9 not found"),
+                                               StatusEntry::Repaint(), StatusEntry::Text("----")};
+    EXPECT_EQ(display.Entries(), expected);
+    EXPECT_EQ(display.CurrentText(), "----");
+}
+
+}  // namespace
