@@ -1,0 +1,166 @@
+#include "app/afx/wnd.h"
+
+#include <utility>
+
+#include "app/afx/win_app.h"
+
+namespace {
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+}  // namespace
+
+CWnd::~CWnd() {
+    // The application must not keep pointing at a main window that no longer exists.
+    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+    }
+}
+
+const MessageMap* CWnd::ThisMessageMap() {
+    static const MessageMap map{nullptr, {}};
+    return &map;
+}
+
+const MessageMap* CWnd::GetMessageMap() const {
+    return ThisMessageMap();
+}
+
+void CWnd::DoDataExchange(CDataExchange*) {}
+
+lk::LRESULT CWnd::SendMessage(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam) {
+    return WindowProc(message, wParam, lParam);
+}
+
+const MessageMapEntry* CWnd::FindEntry(lk::UINT message, lk::WPARAM wParam) const {
+    for (const MessageMap* map = GetMessageMap(); map != nullptr; map = map->base) {
+        for (const MessageMapEntry& entry : map->entries) {
+            if (entry.Matches(message, wParam)) {
+                return &entry;
+            }
+        }
+    }
+    return nullptr;
+}
+
+lk::LRESULT CWnd::WindowProc(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam) {
+    // Handlers may send further messages; Default() must still see the one it was called for.
+    const Message outer = std::exchange(m_current, Message{message, wParam, lParam});
+    lk::LRESULT result = 0;
+    if (const MessageMapEntry* entry = FindEntry(message, wParam)) {
+        result = std::visit(Overloaded{
+                                [&](MessageMapEntry::PlainHandler handler) -> lk::LRESULT {
+                                    (this->*handler)();
+                                    return 0;
+                                },
+                                [&](MessageMapEntry::TimerHandler handler) -> lk::LRESULT {
+                                    (this->*handler)(wParam);
+                                    return 0;
+                                },
+                                [&](MessageMapEntry::CursorHandler handler) -> lk::LRESULT {
+                                    return reinterpret_cast<lk::LRESULT>((this->*handler)());
+                                },
+                            },
+                            entry->handler);
+    } else {
+        result = DefWindowProc(message, wParam, lParam);
+    }
+    m_current = outer;
+    return result;
+}
+
+lk::LRESULT CWnd::Default() {
+    return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
+}
+
+lk::LRESULT CWnd::DefWindowProc(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam) {
+    switch (message) {
+        case lk::WM_SETICON: {
+            lk::HICON& slot = wParam == lk::ICON_BIG ? m_hBigIcon : m_hSmallIcon;
+            return reinterpret_cast<lk::LRESULT>(
+                std::exchange(slot, reinterpret_cast<lk::HICON>(lParam)));
+        }
+        case lk::WM_ICONERASEBKGND:
+            if (m_pNative == nullptr) {
+                return 0;
+            }
+            m_pNative->EraseBackground();
+            return 1;
+        default:
+            // The toolkit paints the window and its controls itself; a null drag cursor means the
+            // desktop's own; timers and commands need nothing more.
+            return 0;
+    }
+}
+
+lk::BOOL CWnd::SetWindowPos(std::nullptr_t, int x, int y, int cx, int cy, lk::UINT flags) {
+    return m_pNative != nullptr && m_pNative->SetWindowPos(x, y, cx, cy, flags) ? lk::TRUE
+                                                                                : lk::FALSE;
+}
+
+lk::UINT_PTR CWnd::SetTimer(lk::UINT_PTR id, lk::UINT elapse) {
+    return m_pNative != nullptr && m_pNative->StartTimer(id, elapse) ? id : 0;
+}
+
+lk::BOOL CWnd::KillTimer(lk::UINT_PTR id) {
+    return m_pNative != nullptr && m_pNative->StopTimer(id) ? lk::TRUE : lk::FALSE;
+}
+
+lk::BOOL CWnd::UpdateData(lk::BOOL saveAndValidate) {
+    CDataExchange exchange(this, saveAndValidate);
+    DoDataExchange(&exchange);
+    return lk::TRUE;
+}
+
+void CWnd::UpdateWindow() {
+    if (m_pNative != nullptr) {
+        m_pNative->UpdateNow();
+    }
+}
+
+lk::BOOL CWnd::IsIconic() const {
+    return m_pNative != nullptr && m_pNative->IsMinimized() ? lk::TRUE : lk::FALSE;
+}
+
+void CWnd::GetClientRect(lk::RECT* rect) const {
+    *rect = m_pNative != nullptr ? m_pNative->ClientRect() : lk::RECT{};
+}
+
+lk::HICON CWnd::SetIcon(lk::HICON icon, lk::BOOL bigIcon) {
+    return reinterpret_cast<lk::HICON>(SendMessage(lk::WM_SETICON,
+                                                   bigIcon ? lk::ICON_BIG : lk::ICON_SMALL,
+                                                   reinterpret_cast<lk::LPARAM>(icon)));
+}
+
+std::string CWnd::GetDlgItemText(int id) const {
+    return m_pNative != nullptr ? m_pNative->GetControlText(id) : std::string();
+}
+
+void CWnd::SetDlgItemText(int id, const std::string& text) {
+    if (m_pNative != nullptr) {
+        m_pNative->SetControlText(id, text);
+    }
+}
+
+void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
+    if (pDX->m_bSaveAndValidate) {
+        value = pDX->m_pDlgWnd->GetDlgItemText(id);
+    } else {
+        pDX->m_pDlgWnd->SetDlgItemText(id, value);
+    }
+}
+
+int GetSystemMetrics(int index) {
+    const lk::SIZE icon = lk::DialogToolkitSlot::Get().IconSize();
+    switch (index) {
+        case lk::SM_CXICON:
+            return icon.cx;
+        case lk::SM_CYICON:
+            return icon.cy;
+        default:
+            return 0;
+    }
+}

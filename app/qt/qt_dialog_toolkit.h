@@ -1,0 +1,29 @@
+#pragma once
+// The dialog layer on Qt Widgets.
+
+#include <memory>
+
+#include "app/afx/native_dialog.h"
+
+class QApplication;
+
+namespace lk {
+
+class QtDialogToolkit final : public IDialogToolkit {
+public:
+    // Uses the running QApplication, or starts one for the toolkit's lifetime. The program reads
+    // no command line, so Qt is given none either.
+    QtDialogToolkit();
+    ~QtDialogToolkit() override;
+
+    QtDialogToolkit(const QtDialogToolkit&) = delete;
+    QtDialogToolkit& operator=(const QtDialogToolkit&) = delete;
+
+    INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, IDialogEvents& events) override;
+    SIZE IconSize() const override;
+
+private:
+    std::unique_ptr<QApplication> ownApplication_;
+};
+
+}  // namespace lk
