@@ -1,0 +1,76 @@
+#include "app/larkspur_dlg.h"
+
+#include "app/afx/paint_dc.h"
+#include "app/larkspur_app.h"
+#include "app/larkspur_resources.h"
+#include "app/resource.h"
+
+CLarkspurDlg::CLarkspurDlg()
+    : CDialog(kLarkspurDialogTemplate),
+      m_strDisplay("--- NO DATA ---"),
+      m_hIcon(theApp.LoadIcon(IDR_MAINFRAME)) {}
+
+const MessageMap* CLarkspurDlg::ThisMessageMap() {
+    static const MessageMapEntry entries[] = {
+        MessageMapEntry::Paint(&CLarkspurDlg::OnPaint),
+        MessageMapEntry::QueryDragIcon(&CLarkspurDlg::OnQueryDragIcon),
+        MessageMapEntry::Timer(&CLarkspurDlg::OnTimer),
+        MessageMapEntry::Command(IDC_DEFAULT_BUTTON, &CLarkspurDlg::OnDefaultButton),
+        MessageMapEntry::Command(IDC_CLOSE_BUTTON, &CLarkspurDlg::OnCloseButton),
+    };
+    static const MessageMap map{CDialog::ThisMessageMap(), entries};
+    return &map;
+}
+
+const MessageMap* CLarkspurDlg::GetMessageMap() const {
+    return ThisMessageMap();
+}
+
+void CLarkspurDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_DISPLAY, m_strDisplay);
+}
+
+void CLarkspurDlg::ShowText(const std::string& text) {
+    m_strDisplay = text;
+    UpdateData(lk::FALSE);
+    UpdateWindow();
+}
+
+lk::BOOL CLarkspurDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetIcon(m_hIcon, lk::TRUE);
+    SetIcon(m_hIcon, lk::FALSE);
+    SetWindowPos(nullptr, 1, 1, 0, 0, lk::SWP_NOSIZE | lk::SWP_NOZORDER);
+    SetTimer(kPollTimerId, kPollPeriodMs);
+    return lk::TRUE;
+}
+
+void CLarkspurDlg::OnPaint() {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(lk::WM_ICONERASEBKGND, reinterpret_cast<lk::WPARAM>(dc.GetSafeHdc()), 0);
+    const int iconWidth = GetSystemMetrics(lk::SM_CXICON);
+    const int iconHeight = GetSystemMetrics(lk::SM_CYICON);
+    lk::RECT client;
+    GetClientRect(&client);
+    const int x = (client.right - client.left - iconWidth + 1) / 2;
+    const int y = (client.bottom - client.top - iconHeight + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+lk::HCURSOR CLarkspurDlg::OnQueryDragIcon() {
+    return m_hIcon;
+}
+
+// Button 1001 is the default button: Enter in the field clicks it, so that Enter, typed by the
+// poll cycle or by the user, neither closes the window nor does anything else.
+void CLarkspurDlg::OnDefaultButton() {}
+
+void CLarkspurDlg::OnCloseButton() {
+    KillTimer(kPollTimerId);
+    OnOK();
+}
