@@ -1,0 +1,112 @@
+// The bar window and the application object on a scripted toolkit: what they ask of the window.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/larkspur_app.h"
+#include "app/larkspur_dlg.h"
+#include "app/larkspur_resources.h"
+#include "app/resource.h"
+#include "tests/app/afx/scripted_toolkit.h"
+
+namespace {
+
+using lk::ScriptedToolkit;
+
+class BarWindowOnScriptedToolkit : public ::testing::Test {
+protected:
+    ScriptedToolkit toolkit;
+    const lk::ScopedDialogToolkit toolkitSlot{toolkit};
+};
+
+TEST_F(BarWindowOnScriptedToolkit, StartsAtOneOneWithItsPollTimerAndNoIcon) {
+    CLarkspurDlg dlg;
+    toolkit.script = {[&](lk::IDialogEvents& events) {
+        EXPECT_EQ(toolkit.texts[IDC_DISPLAY], "--- NO DATA ---");
+        ASSERT_EQ(toolkit.positions.size(), 1U);
+        const ScriptedToolkit::Position& moved = toolkit.positions.front();
+        EXPECT_EQ(moved.x, 1);
+        EXPECT_EQ(moved.y, 1);
+        EXPECT_EQ(moved.flags, lk::SWP_NOSIZE | lk::SWP_NOZORDER);
+        EXPECT_EQ(toolkit.timers, (std::map<lk::UINT_PTR, lk::UINT>{{100, 1000}}));
+        EXPECT_EQ(events.OnMessage(lk::WM_QUERYDRAGICON, 0, 0), 0);
+        EXPECT_EQ(dlg.SetIcon(nullptr, lk::TRUE), nullptr);
+        EXPECT_EQ(dlg.SetIcon(nullptr, lk::FALSE), nullptr);
+    }};
+    toolkit.script.push_back(ScriptedToolkit::Command(lk::IDCANCEL));
+    EXPECT_EQ(dlg.DoModal(), lk::IDCANCEL);
+    EXPECT_TRUE(toolkit.focusFirstTabStop);
+    EXPECT_TRUE(kIconResources.empty());
+}
+
+TEST_F(BarWindowOnScriptedToolkit, EnterClicksTheDefaultButtonWhichDoesNothing) {
+    CLarkspurDlg dlg;
+    toolkit.script = {ScriptedToolkit::Command(IDC_DEFAULT_BUTTON)};
+    dlg.DoModal();
+    EXPECT_EQ(toolkit.log, (std::vector<std::string>{"start timer 100"}));
+    EXPECT_EQ(toolkit.texts[IDC_DISPLAY], "--- NO DATA ---");
+}
+
+TEST_F(BarWindowOnScriptedToolkit, XStopsThePollTimerThenEndsWithOkTakingTheFieldBack) {
+    CLarkspurDlg dlg;
+    toolkit.script = {
+        [&](lk::IDialogEvents&) { toolkit.texts[IDC_DISPLAY] = "changed in the field"; },
+        ScriptedToolkit::Command(IDC_CLOSE_BUTTON),
+    };
+    EXPECT_EQ(dlg.DoModal(), lk::IDOK);
+    EXPECT_EQ(toolkit.log,
+              (std::vector<std::string>{"start timer 100", "stop timer 100", "end 1"}));
+    EXPECT_EQ(dlg.DisplayText(), "changed in the field");
+}
+
+TEST_F(BarWindowOnScriptedToolkit, EscapeEndsWithCancelWithoutStoppingTheTimerItself) {
+    CLarkspurDlg dlg;
+    toolkit.script = {ScriptedToolkit::Command(lk::IDCANCEL)};
+    EXPECT_EQ(dlg.DoModal(), lk::IDCANCEL);
+    EXPECT_EQ(toolkit.log, (std::vector<std::string>{"start timer 100", "end 2"}));
+}
+
+TEST_F(BarWindowOnScriptedToolkit, ShowTextUpdatesTheFieldAndRepaintsAtOnce) {
+    CLarkspurDlg dlg;
+    toolkit.script = {[&](lk::IDialogEvents&) {
+        const int updatesBefore = toolkit.updates;
+        dlg.ShowText("----");
+        EXPECT_EQ(toolkit.texts[IDC_DISPLAY], "----");
+        EXPECT_EQ(toolkit.updates, updatesBefore + 1);
+    }};
+    dlg.DoModal();
+    EXPECT_EQ(dlg.DisplayText(), "----");
+}
+
+TEST_F(BarWindowOnScriptedToolkit, PaintingWhileMinimisedErasesAndDrawsNoIcon) {
+    CLarkspurDlg dlg;
+    toolkit.script = {
+        ScriptedToolkit::Message(lk::WM_PAINT),
+        [&](lk::IDialogEvents&) {
+            EXPECT_EQ(toolkit.erases, 0);
+            toolkit.minimized = true;
+        },
+        ScriptedToolkit::Message(lk::WM_PAINT),
+    };
+    dlg.DoModal();
+    EXPECT_EQ(toolkit.erases, 1);
+}
+
+TEST_F(BarWindowOnScriptedToolkit, InitInstanceRunsTheBarWindowAsMainWindowAndReturnsFalse) {
+    ASSERT_EQ(AfxGetApp(), &theApp);
+    bool barWindowIsMainWindow = false;
+    toolkit.script = {
+        [&](lk::IDialogEvents&) {
+            barWindowIsMainWindow = dynamic_cast<CLarkspurDlg*>(AfxGetMainWnd()) != nullptr;
+        },
+        ScriptedToolkit::Command(lk::IDCANCEL),
+    };
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_TRUE(barWindowIsMainWindow);
+    EXPECT_TRUE(toolkit.destroyed);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+}  // namespace

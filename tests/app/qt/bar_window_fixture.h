@@ -1,0 +1,102 @@
+#pragma once
+// The bar window on the Qt toolkit (offscreen in tests) with the emulated reader, a recording
+// keyboard and a virtual clock, so poll cycles run instantly while the window is real.
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "app/bar_window_display.h"
+#include "app/larkspur_app.h"
+#include "app/larkspur_dlg.h"
+#include "app/qt/qt_dialog_toolkit.h"
+#include "app/resource.h"
+#include "platform/sim/emulated_reader.h"
+#include "platform/sim/key_event_text.h"
+#include "platform/sim/recording_keyboard.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/sim/virtual_clock.h"
+
+namespace lk {
+
+// Forwards to a recording keyboard and lets a test act at each key event, inside the cycle.
+class HookedKeyboard final : public IKeyboard {
+public:
+    explicit HookedKeyboard(RecordingKeyboard& inner) : inner_(inner) {}
+
+    std::function<void(BYTE vk, DWORD flags)> onEvent;
+
+    void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override {
+        inner_.keybd_event(vk, scan, flags, extraInfo);
+        if (onEvent) {
+            onEvent(vk, flags);
+        }
+    }
+    SHORT GetKeyState(int vk) override { return inner_.GetKeyState(vk); }
+    SHORT VkKeyScanA(char ch) override { return inner_.VkKeyScanA(ch); }
+    UINT MapVirtualKeyA(UINT code, UINT mapType) override {
+        return inner_.MapVirtualKeyA(code, mapType);
+    }
+
+private:
+    RecordingKeyboard& inner_;
+};
+
+class BarWindowFixture : public ::testing::Test {
+protected:
+    // Runs the bar window as InitInstance does, with `whileOpen` called once its message loop
+    // runs. Returns DoModal's result.
+    INT_PTR RunBarWindow(const std::function<void(CLarkspurDlg&)>& whileOpen) {
+        CLarkspurDlg dlg;
+        theApp.m_pMainWnd = &dlg;
+        QTimer::singleShot(0, [&] { whileOpen(dlg); });
+        return dlg.DoModal();
+    }
+
+    static QWidget* Window() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible()) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+    template <class Widget>
+    static Widget* Control(int id) {
+        QWidget* window = Window();
+        return window == nullptr ? nullptr : window->findChild<Widget*>(QString::number(id));
+    }
+    static QLineEdit* Field() { return Control<QLineEdit>(IDC_DISPLAY); }
+    static std::string FieldText() { return Field()->text().toStdString(); }
+
+    std::string Typed() const { return TypedText(recorder.Events(), layout); }
+    int Opens() const {
+        int opens = 0;
+        for (const DriverCall& call : reader.Calls()) {
+            opens += call.op == DriverOp::OpenByDescription && call.status == FT_OK ? 1 : 0;
+        }
+        return opens;
+    }
+
+    VirtualClock clock;
+    EmulatedReader reader{clock};
+    const UsLayout layout{};
+    RecordingKeyboard recorder{layout, clock};
+    HookedKeyboard keyboard{recorder};
+    SimDesktop desktop;
+    QtDialogToolkit toolkit;
+    BarWindowDisplay display;
+
+    const ScopedClock clockSlot{clock};
+    const ScopedReaderDriver readerSlot{reader};
+    const ScopedKeyboard keyboardSlot{keyboard};
+    const ScopedWindowServices windowSlot{desktop};
+    const ScopedDialogToolkit toolkitSlot{toolkit};
+    const ScopedStatusDisplay displaySlot{display};
+};
+
+}  // namespace lk
