@@ -42,36 +42,41 @@ lk::DWORD ReadBytes(lk::BYTE* area, lk::DWORD count) {
 // the drain's fill.
 std::array<lk::BYTE, kRxBufferSize> promptTailArea{};
 
-// Reads `count` waiting bytes into `area`, a piece at a time, and forgets them. Returns how many
-// the first piece brought.
-lk::DWORD ReadAndDrop(std::span<lk::BYTE> area, lk::DWORD count) {
-    lk::DWORD first = 0;
-    bool firstPiece = true;
+// Reads `count` waiting bytes into `area`, a piece at a time, and forgets them.
+void DropBytes(std::span<lk::BYTE> area, lk::DWORD count) {
     while (count > 0) {
         const lk::DWORD piece = std::min(count, static_cast<lk::DWORD>(area.size()));
         const lk::DWORD read = ReadBytes(area.data(), piece);
-        if (firstPiece) {
-            first = read;
-            firstPiece = false;
-        }
         if (read == 0) {
-            break;
+            return;
         }
         count -= read;
     }
-    return first;
 }
 
 // The byte that ends a prompt answer: the first of whatever is already waiting behind the
 // '>', or the '>' itself. The rest is dropped.
 lk::BYTE TakePromptTail() {
-    return ReadAndDrop(promptTailArea, WaitingBytes()) > 0 ? promptTailArea[0] : kPrompt;
+    const lk::DWORD waiting = WaitingBytes();
+    if (waiting == 0) {
+        return kPrompt;
+    }
+    const lk::DWORD piece = std::min(waiting, kRxBufferSize);
+    const lk::DWORD read = ReadBytes(promptTailArea.data(), piece);
+    if (read == 0) {
+        return kPrompt;
+    }
+    const lk::BYTE last = promptTailArea[0];
+    if (read == piece) {
+        DropBytes(promptTailArea, waiting - piece);
+    }
+    return last;
 }
 
 }  // namespace
 
 void DiscardBytes(lk::DWORD count) {
-    ReadAndDrop(g_rxBuffer, count);
+    DropBytes(g_rxBuffer, count);
 }
 
 std::int32_t ConnectReader() {
@@ -154,6 +159,8 @@ lk::DWORD ReceiveUntilPrompt() {
             }
         }
 
+        // A read that brings nothing, because the device has gone, stores a NUL; the next poll
+        // then finds the queue empty and fails the answer.
         lk::BYTE byte = 0;
         ReadBytes(&byte, 1);
         if (byte == kPrompt) {

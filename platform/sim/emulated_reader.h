@@ -52,6 +52,10 @@ struct DriverCall {
     std::string bytes;
 };
 
+// The firmware takes each write as one whole frame of upper-case hexadecimal text and answers a
+// malformed frame, or an unknown command, with ErrorAnswer(). Until the link runs at 115200 baud
+// the module hears only noise and answers nothing. Reads never wait: they deliver what has
+// arrived.
 class EmulatedReader final : public IReaderDriver {
 public:
     // Protocol bytes of the two setup frames the module knows.

@@ -197,10 +197,10 @@ TEST_F(ReaderLinkTest, CrLfAlreadyWaitingBehindThePromptTakeItsPlace) {
 TEST_F(ReaderLinkTest, BytesBehindThePromptNeverOverwriteTheFillBehindTheAnswer) {
     OpenLink();
     reader.SetByteTimeUs(0);
-    SendWithAnswer("[AB>" + std::string(6000, ','));
+    SendWithAnswer("[AB>\r" + std::string(6000, ','));
     Wait(20);
     ASSERT_EQ(ReceiveUntilPrompt(), 4u);
-    EXPECT_EQ(g_rxBuffer[3], ',');
+    EXPECT_EQ(g_rxBuffer[3], '\r');
     EXPECT_TRUE(BufferIsFillOnly(4));
     EXPECT_EQ(Waiting(), 0u);
     EXPECT_LE(LargestRead(), kRxBufferSize);
