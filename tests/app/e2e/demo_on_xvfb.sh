@@ -11,6 +11,9 @@ rm -f "$out"/*
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Only matters to sanitizer builds: the X keyboard library's known string read.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(dirname "$0")/../asan.supp"
+
 # A display number nobody uses.
 display_number=
 for n in $(seq 90 190); do
