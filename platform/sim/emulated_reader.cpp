@@ -12,7 +12,6 @@ namespace {
 constexpr DWORD kLinkBaud = 115200;
 // The driver's rate after an open, before anyone sets one.
 constexpr DWORD kPowerOnBaud = 9600;
-constexpr std::uintptr_t kFirstHandle = 0x7E10;
 
 // How long the firmware works on a frame before its answer starts.
 constexpr std::uint64_t kCommandUs = 1500;
@@ -115,7 +114,7 @@ std::string EmulatedReader::InventoryAnswer(const std::vector<EmulatedTag>& tags
     return answer + '>';
 }
 
-EmulatedReader::EmulatedReader(IClock& clock) : clock_(clock), lastHandle_(kFirstHandle) {}
+EmulatedReader::EmulatedReader(IClock& clock) : clock_(clock) {}
 
 FT_STATUS EmulatedReader::CountDevices(DWORD* count, void* /*unused*/, DWORD flags) {
     const std::lock_guard lock(mutex_);
@@ -144,13 +143,13 @@ FT_STATUS EmulatedReader::OpenByDescription(const char* description, DWORD flags
     if (!BeginCall(call) || !attached_ || flags != FT_OPEN_BY_DESCRIPTION ||
         call.bytes != kDescription || handle == nullptr) {
         call.status = FT_DEVICE_NOT_FOUND;
-    } else if (openFails_ || openHandle_ != 0) {
+    } else if (openFails_ || openHandle_ != nullptr) {
         call.status = FT_DEVICE_NOT_OPENED;
     } else {
-        openHandle_ = ++lastHandle_;
+        openHandle_ = &handleTokens_[opens_++ % handleTokens_.size()];
         baud_ = kPowerOnBaud;
         DropLink();
-        *handle = reinterpret_cast<FT_HANDLE>(openHandle_);
+        *handle = openHandle_;
     }
     calls_.push_back(call);
     return call.status;
@@ -266,7 +265,7 @@ FT_STATUS EmulatedReader::Close(FT_HANDLE handle) {
         call.status = FT_INVALID_HANDLE;
     } else {
         // The driver frees its handle even when the device has gone.
-        openHandle_ = 0;
+        openHandle_ = nullptr;
         DropLink();
         call.status = present ? FT_OK : FT_IO_ERROR;
     }
@@ -337,7 +336,7 @@ void EmulatedReader::ClearCalls() {
 
 bool EmulatedReader::IsOpen() const {
     const std::lock_guard lock(mutex_);
-    return openHandle_ != 0;
+    return openHandle_ != nullptr;
 }
 
 BYTE EmulatedReader::SelectedProtocol() const {
@@ -367,7 +366,7 @@ FT_STATUS EmulatedReader::HandleStatus(DriverCall& call, FT_HANDLE handle) {
 }
 
 bool EmulatedReader::IsCurrent(FT_HANDLE handle) const {
-    return openHandle_ != 0 && reinterpret_cast<std::uintptr_t>(handle) == openHandle_;
+    return openHandle_ != nullptr && handle == openHandle_;
 }
 
 void EmulatedReader::DeliverArrived() {

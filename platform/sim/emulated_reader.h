@@ -3,6 +3,7 @@
 // it, answers them at link speed on the given clock, and records every driver call, so tests and
 // the demonstration run the reader link without hardware.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -171,8 +172,11 @@ private:
     std::map<BYTE, std::string> overrides_;
     std::vector<EmulatedTag> tags_;
 
-    std::uintptr_t openHandle_ = 0;  // 0: none
-    std::uintptr_t lastHandle_ = 0;
+    // Each open hands out the next of these in turn, so a handle kept from one of the last opens
+    // is told apart from the current one.
+    std::array<BYTE, 64> handleTokens_{};
+    std::size_t opens_ = 0;
+    FT_HANDLE openHandle_ = nullptr;
     DWORD baud_ = 0;
     BYTE protocol_ = 0;
     std::uint64_t lineFreeUs_ = 0;

@@ -10,9 +10,9 @@
 namespace {
 
 struct FrameCase {
-    const char* name;
+    const char* name = nullptr;
     FrameFields fields;
-    const char* text;
+    const char* text = nullptr;
 };
 
 TEST(CommandFrames, EveryFrameIsSentAsItsExactCharacters) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-using lk::DriverOp;
 using lk::EmulatedReader;
 using lk::FT_HANDLE;
 

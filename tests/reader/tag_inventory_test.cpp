@@ -161,7 +161,7 @@ TEST_F(ReadTagIdTest, AFailedPass1AnswerLetsPass2Capture) {
         {"no prompt", "[E004010012345678,5C]\r\n"},
         {"oversized", std::string(4000, '[')},
         {"ID too short", "[E0040,5C]\r\n>"},
-        {"garbage", std::string("\x01\xFF\x7F[[[,,,>", 11)},
+        {"garbage", std::string("\x01\xFF\x7F[[[,,,>")},
     };
     for (const auto& pass1 : cases) {
         SCOPED_TRACE(pass1.name);
