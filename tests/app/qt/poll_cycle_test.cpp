@@ -99,6 +99,25 @@ TEST_F(PollCycle, TheIdIsShownRepaintedBeforeTheFirstKeyIsTyped) {
     EXPECT_EQ(Typed(), kTagText);
 }
 
+TEST_F(PollCycle, EveryKeyActionOfTheIdIsFollowedByTenMillisecondsAndNothingElsePacesIt) {
+    reader.SetTags({kTag});
+    RunBarWindow([&](CLarkspurDlg& dlg) {
+        dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);
+        dlg.EndDialog(IDCANCEL);
+    });
+    const std::vector<KeyEvent> events = recorder.Events();
+    ASSERT_FALSE(events.empty());
+    const std::size_t actions =
+        CKeystrokeEngine(kTagText, CKeystrokeEngine::LiteralText{}).Actions().size();
+    std::vector<DWORD> pauses;
+    for (const VirtualClock::SleepRecord& sleep : clock.Sleeps()) {
+        if (sleep.startMs >= events.front().timeMs) {
+            pauses.push_back(sleep.milliseconds);
+        }
+    }
+    EXPECT_EQ(pauses, std::vector<DWORD>(actions, 10));
+}
+
 TEST_F(PollCycle, ATagHeldAtTheReaderIsTypedOnEveryTick) {
     reader.SetTags({kTag});
     int enters = 0;
