@@ -115,6 +115,28 @@ TEST_F(TagReadCycleTest, TagsPresentedAndTakenAwayBetweenCyclesAreFollowed) {
     }
 }
 
+TEST_F(TagReadCycleTest, NoReadAsksForMoreThanTheQueueStatusReported) {
+    const std::vector<lk::EmulatedTag> fields[] = {
+        {},
+        {Tag(EmulatedReader::kIso15693, "E004010012345678")},
+        {Tag(EmulatedReader::kSecondProtocol, "0102030405060708090A")},
+    };
+    for (const std::vector<lk::EmulatedTag>& field : fields) {
+        reader.SetTags(field);
+        reader.ClearCalls();
+        RunCycle();
+        lk::DWORD reported = 0;
+        for (const DriverCall& call : reader.Calls()) {
+            if (call.op == DriverOp::GetQueueStatus) {
+                reported = call.first;
+            } else if (call.op == DriverOp::Read) {
+                EXPECT_LE(call.first, reported) << Describe(call);
+                reported -= call.second;
+            }
+        }
+    }
+}
+
 // The 1-based number of the first call of `calls` that matches, from `from` on.
 std::size_t CallNumber(const std::vector<DriverCall>& calls, std::size_t from,
                        const std::function<bool(const DriverCall&)>& matches) {
