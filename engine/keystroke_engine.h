@@ -53,8 +53,8 @@ private:
     // One action of the walk or of a repeated block: updates the lock flags, pauses or emits.
     bool PlayAction(const KeyAction& action, CWindowEngine& finder, bool& ctrlLocked,
                     bool& altLocked, bool& shiftLocked);
-    bool EmitAction(const KeyAction& action, CWindowEngine& finder, bool ctrlLocked,
-                    bool altLocked, bool shiftLocked);
+    bool EmitAction(const KeyAction& action, CWindowEngine& finder, bool ctrlLocked, bool altLocked,
+                    bool shiftLocked);
 
     // Lets tests type action lists that no script compiles to.
     friend class KeystrokeEngineTestAccess;

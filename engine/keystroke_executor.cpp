@@ -134,7 +134,9 @@ bool CKeystrokeEngine::Run() {
         }
         const ActionList block(m_actions.begin() + static_cast<std::ptrdiff_t>(position + 1),
                                m_actions.begin() + static_cast<std::ptrdiff_t>(blockEnd));
-        for (std::int32_t pass = 0; pass < action.arg; ++pass) {
+        // An empty block types nothing however often it is played; skipping it keeps a huge
+        // count on an empty block from spinning.
+        for (std::int32_t pass = 0; pass < action.arg && !block.empty(); ++pass) {
             for (const KeyAction& copy : block) {
                 if (!PlayAction(copy, finder, ctrlLocked, altLocked, shiftLocked)) {
                     return false;

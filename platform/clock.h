@@ -22,7 +22,11 @@ public:
 using ClockSlot = ServiceSlot<IClock>;
 using ScopedClock = ScopedService<IClock>;
 
-inline void Sleep(DWORD milliseconds) { ClockSlot::Get().Sleep(milliseconds); }
-inline std::uint64_t NowMs() { return ClockSlot::Get().NowMs(); }
+inline void Sleep(DWORD milliseconds) {
+    ClockSlot::Get().Sleep(milliseconds);
+}
+inline std::uint64_t NowMs() {
+    return ClockSlot::Get().NowMs();
+}
 
 }  // namespace lk

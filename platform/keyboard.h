@@ -28,8 +28,12 @@ using ScopedKeyboard = ScopedService<IKeyboard>;
 inline void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) {
     KeyboardSlot::Get().keybd_event(vk, scan, flags, extraInfo);
 }
-inline SHORT GetKeyState(int vk) { return KeyboardSlot::Get().GetKeyState(vk); }
-inline SHORT VkKeyScanA(char ch) { return KeyboardSlot::Get().VkKeyScanA(ch); }
+inline SHORT GetKeyState(int vk) {
+    return KeyboardSlot::Get().GetKeyState(vk);
+}
+inline SHORT VkKeyScanA(char ch) {
+    return KeyboardSlot::Get().VkKeyScanA(ch);
+}
 inline UINT MapVirtualKeyA(UINT code, UINT mapType) {
     return KeyboardSlot::Get().MapVirtualKeyA(code, mapType);
 }

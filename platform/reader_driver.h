@@ -56,6 +56,8 @@ public:
 using ReaderDriverSlot = ServiceSlot<IReaderDriver>;
 using ScopedReaderDriver = ScopedService<IReaderDriver>;
 
-inline IReaderDriver& ReaderDriver() { return ReaderDriverSlot::Get(); }
+inline IReaderDriver& ReaderDriver() {
+    return ReaderDriverSlot::Get();
+}
 
 }  // namespace lk

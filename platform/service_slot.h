@@ -31,7 +31,8 @@ private:
 template <class Service>
 class ScopedService {
 public:
-    explicit ScopedService(Service& service) : previous_(ServiceSlot<Service>::Exchange(&service)) {}
+    explicit ScopedService(Service& service)
+        : previous_(ServiceSlot<Service>::Exchange(&service)) {}
     ~ScopedService() { ServiceSlot<Service>::Exchange(previous_); }
     ScopedService(const ScopedService&) = delete;
     ScopedService& operator=(const ScopedService&) = delete;

@@ -22,7 +22,11 @@ public:
 using StatusDisplaySlot = ServiceSlot<IStatusDisplay>;
 using ScopedStatusDisplay = ScopedService<IStatusDisplay>;
 
-inline void ShowStatusText(const std::string& text) { StatusDisplaySlot::Get().ShowText(text); }
-inline void RepaintStatusNow() { StatusDisplaySlot::Get().RepaintNow(); }
+inline void ShowStatusText(const std::string& text) {
+    StatusDisplaySlot::Get().ShowText(text);
+}
+inline void RepaintStatusNow() {
+    StatusDisplaySlot::Get().RepaintNow();
+}
 
 }  // namespace lk

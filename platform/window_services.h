@@ -37,7 +37,9 @@ public:
 using WindowServicesSlot = ServiceSlot<IWindowServices>;
 using ScopedWindowServices = ScopedService<IWindowServices>;
 
-inline HWND GetForegroundWindow() { return WindowServicesSlot::Get().GetForegroundWindow(); }
+inline HWND GetForegroundWindow() {
+    return WindowServicesSlot::Get().GetForegroundWindow();
+}
 inline BOOL SetForegroundWindow(HWND window) {
     return WindowServicesSlot::Get().SetForegroundWindow(window);
 }

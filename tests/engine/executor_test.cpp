@@ -215,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"<REPEAT 2>ab", 0, "Av@0 A^@0 Bv@0 B^@0 Av@0 A^@0 Bv@0 B^@0", {}},
         ScriptCase{"x<REPEAT 3>", 0, "Xv@0 X^@0", {}},
         ScriptCase{"<REPEAT 3><END_REPEAT>x", 0, "Xv@0 X^@0", {}},
+        ScriptCase{"<REPEAT 2147483647><END_REPEAT>x", 0, "Xv@0 X^@0", {}},
         ScriptCase{"<DELAY 0>x<DELAY -5>y<END_REPEAT>z", 0, "Xv@0 X^@0 Yv@0 Y^@0 Zv@0 Z^@0", {}},
         // Pauses take no key delay of their own.
         ScriptCase{"x<DELAY 7>y", 2, "Xv@0 X^@0 Yv@9 Y^@9", {2, 7, 2}}));
