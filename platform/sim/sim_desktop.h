@@ -66,8 +66,8 @@ public:
 private:
     struct Node {
         Window window;
-        HWND handle;
-        HWND parent;
+        HWND handle = nullptr;
+        HWND parent = nullptr;
     };
     struct Switch {
         std::uint64_t atMs;
