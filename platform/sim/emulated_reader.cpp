@@ -168,11 +168,7 @@ FT_STATUS EmulatedReader::Purge(FT_HANDLE handle, DWORD mask) {
 }
 
 FT_STATUS EmulatedReader::SetTimeouts(FT_HANDLE handle, DWORD readMs, DWORD writeMs) {
-    const std::lock_guard lock(mutex_);
-    DriverCall call = NewCall(DriverOp::SetTimeouts, readMs, writeMs);
-    call.status = HandleStatus(call, handle);
-    calls_.push_back(call);
-    return call.status;
+    return RecordHandleCall(DriverOp::SetTimeouts, handle, readMs, writeMs);
 }
 
 FT_STATUS EmulatedReader::SetBaudRate(FT_HANDLE handle, DWORD baud) {
@@ -187,19 +183,11 @@ FT_STATUS EmulatedReader::SetBaudRate(FT_HANDLE handle, DWORD baud) {
 }
 
 FT_STATUS EmulatedReader::SetDtr(FT_HANDLE handle) {
-    const std::lock_guard lock(mutex_);
-    DriverCall call = NewCall(DriverOp::SetDtr);
-    call.status = HandleStatus(call, handle);
-    calls_.push_back(call);
-    return call.status;
+    return RecordHandleCall(DriverOp::SetDtr, handle);
 }
 
 FT_STATUS EmulatedReader::ClearDtr(FT_HANDLE handle) {
-    const std::lock_guard lock(mutex_);
-    DriverCall call = NewCall(DriverOp::ClearDtr);
-    call.status = HandleStatus(call, handle);
-    calls_.push_back(call);
-    return call.status;
+    return RecordHandleCall(DriverOp::ClearDtr, handle);
 }
 
 FT_STATUS EmulatedReader::Write(FT_HANDLE handle, const void* bytes, DWORD count, DWORD* written) {
@@ -356,6 +344,15 @@ bool EmulatedReader::BeginCall(DriverCall& call) {
         DropLink();
     }
     return !unplugged_;
+}
+
+FT_STATUS EmulatedReader::RecordHandleCall(DriverOp op, FT_HANDLE handle, DWORD first,
+                                           DWORD second) {
+    const std::lock_guard lock(mutex_);
+    DriverCall call = NewCall(op, first, second);
+    call.status = HandleStatus(call, handle);
+    calls_.push_back(call);
+    return call.status;
 }
 
 FT_STATUS EmulatedReader::HandleStatus(DriverCall& call, FT_HANDLE handle) {

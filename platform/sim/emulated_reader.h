@@ -149,6 +149,8 @@ private:
     bool BeginCall(DriverCall& call);
     // BeginCall, then whether the device is there and `handle` is the open one.
     FT_STATUS HandleStatus(DriverCall& call, FT_HANDLE handle);
+    // Records a call that only needs an open handle and changes nothing on the emulated line.
+    FT_STATUS RecordHandleCall(DriverOp op, FT_HANDLE handle, DWORD first = 0, DWORD second = 0);
     bool IsCurrent(FT_HANDLE handle) const;
     // Moves the answer bytes that have arrived by now into the driver's queue.
     void DeliverArrived();
