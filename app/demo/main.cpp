@@ -37,7 +37,7 @@ int main() {
               << std::endl;
     lk::DemoNarrator narrator(keyboard, layout, std::cout);
     narrator.Start();
-    lk::DemoScenario scenario(reader, std::cout);
+    lk::DemoScenario scenario(reader.Firmware(), std::cout);
     scenario.Start();
     return AfxWinMain();
 }
