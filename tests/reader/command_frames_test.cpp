@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "reader/reader_link.h"
 #include "reader_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "reader/reader_link.h"
+#include "reader/reader_connection.h"
 #include "reader/tag_inventory.h"
 #include "reader_fixture.h"
 

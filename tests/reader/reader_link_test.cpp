@@ -1,4 +1,6 @@
-#include "reader/reader_link.h"
+#include "reader/link_io.h"
+#include "reader/link_receive.h"
+#include "reader/reader_connection.h"
 
 #include <gtest/gtest.h>
 

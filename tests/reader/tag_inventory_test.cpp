@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "reader/command_frames.h"
-#include "reader/reader_link.h"
+#include "reader/link_io.h"
+#include "reader/link_receive.h"
 #include "reader_fixture.h"
 
 namespace {

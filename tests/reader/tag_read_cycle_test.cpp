@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "reader/command_frames.h"
-#include "reader/reader_link.h"
+#include "reader/reader_connection.h"
 #include "reader/tag_inventory.h"
 #include "reader_fixture.h"
 

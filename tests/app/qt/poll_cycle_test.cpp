@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/keystroke_engine.h"
-#include "reader/reader_link.h"
 #include "tests/app/qt/bar_window_fixture.h"
 
 namespace lk {
