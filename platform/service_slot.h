@@ -19,7 +19,6 @@ public:
         }
         return *current_;
     }
-    static bool IsInstalled() { return current_ != nullptr; }
     // Installs a backend (or none) and returns the one it replaces.
     static Service* Exchange(Service* service) { return std::exchange(current_, service); }
 

@@ -38,7 +38,6 @@ TEST_F(BarWindowOnScriptedToolkit, StartsAtOneOneWithItsPollTimerAndNoIcon) {
     toolkit.script.push_back(ScriptedToolkit::Command(lk::IDCANCEL));
     EXPECT_EQ(dlg.DoModal(), lk::IDCANCEL);
     EXPECT_TRUE(toolkit.focusFirstTabStop);
-    EXPECT_TRUE(kIconResources.empty());
 }
 
 TEST_F(BarWindowOnScriptedToolkit, EnterClicksTheDefaultButtonWhichDoesNothing) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "reader_fixture.h"
-
 namespace {
 
 using lk::StatusEntry;
