@@ -9,7 +9,7 @@
 #include "app/larkspur_dlg.h"
 #include "app/larkspur_resources.h"
 #include "app/resource.h"
-#include "tests/app/afx/scripted_toolkit.h"
+#include "platform/sim/sim_platform.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ using lk::ScriptedToolkit;
 
 class BarWindowOnScriptedToolkit : public ::testing::Test {
 protected:
-    ScriptedToolkit toolkit;
-    const lk::ScopedDialogToolkit toolkitSlot{toolkit};
+    lk::SimPlatform sim = lk::MakeSimPlatform();
+    ScriptedToolkit& toolkit = sim.toolkit;
+    const lk::ScopedPlatform platform{sim.Parts()};
 };
 
 TEST_F(BarWindowOnScriptedToolkit, StartsAtOneOneWithItsPollTimerAndNoIcon) {

@@ -67,10 +67,10 @@ TEST_F(ReaderConnectionTest, EveryFailedConnectionLeavesTheDeviceClosedWithItsTe
     };
     for (const ConnectCase& scenario : cases) {
         SCOPED_TRACE(scenario.name);
-        EmulatedReader module(clock);
-        lk::RecordingStatusDisplay bar;
-        const lk::ScopedReaderDriver useModule(module);
-        const lk::ScopedStatusDisplay useBar(bar);
+        lk::SimPlatform caseSim = lk::MakeSimPlatform({.clock = &clock});
+        const lk::ScopedPlatform useCase(caseSim.Parts());
+        EmulatedReader& module = caseSim.reader;
+        const lk::RecordingStatusDisplay& bar = caseSim.display;
         scenario.arrange(module);
 
         EXPECT_EQ(ConnectReader(), scenario.result);

@@ -1,6 +1,6 @@
 #pragma once
-// Installs an emulated reader module, a virtual clock and a recording bar window, and starts each
-// test from the reader link's start-up state.
+// Installs the simulated platform, whose emulated reader module, virtual clock and recording bar
+// window the reader tests drive, and starts each test from the reader link's start-up state.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "platform/sim/driver_call_text.h"
-#include "platform/sim/emulated_reader.h"
-#include "platform/sim/recording_status_display.h"
-#include "platform/sim/virtual_clock.h"
+#include "platform/sim/sim_platform.h"
 
 // A tag under `protocol` whose ID, most significant byte first, is the hex text `id`.
 lk::EmulatedTag Tag(lk::BYTE protocol, const std::string& id);
@@ -42,13 +40,12 @@ protected:
     bool BufferIsFillOnly(std::size_t from = 0) const;
     std::vector<lk::DWORD> SleepDurations() const;
 
-    lk::VirtualClock clock;
-    lk::EmulatedReader reader{clock};
-    lk::ReaderFirmware& firmware = reader.Firmware();
-    lk::RecordingStatusDisplay display;
+    lk::SimPlatform sim = lk::MakeSimPlatform();
+    lk::VirtualClock& clock = sim.clock;
+    lk::EmulatedReader& reader = sim.reader;
+    lk::ReaderFirmware& firmware = sim.firmware;
+    lk::RecordingStatusDisplay& display = sim.display;
 
 private:
-    lk::ScopedClock scopedClock_{clock};
-    lk::ScopedReaderDriver scopedReader_{reader};
-    lk::ScopedStatusDisplay scopedDisplay_{display};
+    const lk::ScopedPlatform installed_{sim.Parts()};
 };

@@ -191,12 +191,10 @@ TEST_F(TagReadCycleTest, UnpluggingAtAnyDriverCallEndsTheCycleQuietlyWithNothing
         for (std::size_t unplugAt = 1; unplugAt <= reference.size(); ++unplugAt) {
             SCOPED_TRACE("unplugged at driver call " + std::to_string(unplugAt) + ": " +
                          Describe(reference[unplugAt - 1]));
-            lk::VirtualClock moduleClock;
-            EmulatedReader module(moduleClock);
-            lk::RecordingStatusDisplay bar;
-            const lk::ScopedClock useClock(moduleClock);
-            const lk::ScopedReaderDriver useModule(module);
-            const lk::ScopedStatusDisplay useBar(bar);
+            lk::SimPlatform moduleSim = lk::MakeSimPlatform();
+            const lk::ScopedPlatform useModule(moduleSim.Parts());
+            EmulatedReader& module = moduleSim.reader;
+            const lk::RecordingStatusDisplay& bar = moduleSim.display;
             module.Firmware().SetTags({tag});
             module.Firmware().UnplugAtCall(unplugAt);
             g_strTagId = "earlier";
