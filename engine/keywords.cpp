@@ -22,14 +22,14 @@ struct KeywordRow {
     LockWanted lock = LockWanted::kNotALockState;
 };
 
-constexpr int kNumpad = lk::VK_NUMPAD0;
-constexpr int kF = lk::VK_F1;
+constexpr int kNumpad = VK_NUMPAD0;
+constexpr int kF = VK_F1;
 
 // clang-format off
 constexpr KeywordRow kKeywords[] = {
-    {"ENTER",          lk::VK_RETURN,   PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"BACK",           lk::VK_BACK,     PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"TAB",            lk::VK_TAB,      PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"ENTER",          VK_RETURN,   PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"BACK",           VK_BACK,     PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"TAB",            VK_TAB,      PRESS_TAP,  OP_KEY,          KW_ACTION},
     {"SHIFT",          kVkNotWritten,   PRESS_TAP,  OP_KEY,          KW_SHIFT},
     {"CTRL",           kVkNotWritten,   PRESS_TAP,  OP_KEY,          KW_CTRL},
     {"ALT",            kVkNotWritten,   PRESS_TAP,  OP_KEY,          KW_ALT},
@@ -37,31 +37,31 @@ constexpr KeywordRow kKeywords[] = {
     {"CTRL+SHIFT",     kVkNotWritten,   PRESS_TAP,  OP_KEY,          KW_CTRL_SHIFT},
     {"CTRL+ALT+SHIFT", kVkNotWritten,   PRESS_TAP,  OP_KEY,          KW_CTRL_ALT_SHIFT},
     {"ALT+SHIFT",      kVkNotWritten,   PRESS_TAP,  OP_KEY,          KW_ALT_SHIFT},
-    {"CTRL_LOCK",      lk::VK_CONTROL,  PRESS_DOWN, OP_CTRL_LOCK,    KW_ACTION},
-    {"CTRL_UNLOCK",    lk::VK_CONTROL,  PRESS_UP,   OP_CTRL_UNLOCK,  KW_ACTION},
-    {"ALT_LOCK",       lk::VK_MENU,     PRESS_DOWN, OP_ALT_LOCK,     KW_ACTION},
-    {"ALT_UNLOCK",     lk::VK_MENU,     PRESS_UP,   OP_ALT_UNLOCK,   KW_ACTION},
-    {"SHIFT_LOCK",     lk::VK_SHIFT,    PRESS_DOWN, OP_SHIFT_LOCK,   KW_ACTION},
-    {"SHIFT_UNLOCK",   lk::VK_SHIFT,    PRESS_UP,   OP_SHIFT_UNLOCK, KW_ACTION},
-    {"PAUSE",          lk::VK_PAUSE,    PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"CAPSLOCK",       lk::VK_CAPITAL,  PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"CAPSLOCK_ON",    lk::VK_CAPITAL,  PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOn},
-    {"CAPSLOCK_OFF",   lk::VK_CAPITAL,  PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOff},
-    {"ESC",            lk::VK_ESCAPE,   PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"PAGEUP",         lk::VK_PRIOR,    PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"PAGEDOWN",       lk::VK_NEXT,     PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"END",            lk::VK_END,      PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"HOME",           lk::VK_HOME,     PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"LEFT",           lk::VK_LEFT,     PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"UP",             lk::VK_UP,       PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"RIGHT",          lk::VK_RIGHT,    PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"DOWN",           lk::VK_DOWN,     PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"PRINTSCRN",      lk::VK_SNAPSHOT, PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"INSERT",         lk::VK_INSERT,   PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"DELETE",         lk::VK_DELETE,   PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"LWIN",           lk::VK_LWIN,     PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"RWIN",           lk::VK_RWIN,     PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"APPS",           lk::VK_APPS,     PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"CTRL_LOCK",      VK_CONTROL,  PRESS_DOWN, OP_CTRL_LOCK,    KW_ACTION},
+    {"CTRL_UNLOCK",    VK_CONTROL,  PRESS_UP,   OP_CTRL_UNLOCK,  KW_ACTION},
+    {"ALT_LOCK",       VK_MENU,     PRESS_DOWN, OP_ALT_LOCK,     KW_ACTION},
+    {"ALT_UNLOCK",     VK_MENU,     PRESS_UP,   OP_ALT_UNLOCK,   KW_ACTION},
+    {"SHIFT_LOCK",     VK_SHIFT,    PRESS_DOWN, OP_SHIFT_LOCK,   KW_ACTION},
+    {"SHIFT_UNLOCK",   VK_SHIFT,    PRESS_UP,   OP_SHIFT_UNLOCK, KW_ACTION},
+    {"PAUSE",          VK_PAUSE,    PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"CAPSLOCK",       VK_CAPITAL,  PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"CAPSLOCK_ON",    VK_CAPITAL,  PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOn},
+    {"CAPSLOCK_OFF",   VK_CAPITAL,  PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOff},
+    {"ESC",            VK_ESCAPE,   PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"PAGEUP",         VK_PRIOR,    PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"PAGEDOWN",       VK_NEXT,     PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"END",            VK_END,      PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"HOME",           VK_HOME,     PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"LEFT",           VK_LEFT,     PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"UP",             VK_UP,       PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"RIGHT",          VK_RIGHT,    PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"DOWN",           VK_DOWN,     PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"PRINTSCRN",      VK_SNAPSHOT, PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"INSERT",         VK_INSERT,   PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"DELETE",         VK_DELETE,   PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"LWIN",           VK_LWIN,     PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"RWIN",           VK_RWIN,     PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"APPS",           VK_APPS,     PRESS_TAP,  OP_KEY,          KW_ACTION},
     {"NUMPAD0",        kNumpad + 0,     PRESS_TAP,  OP_KEY,          KW_ACTION},
     {"NUMPAD1",        kNumpad + 1,     PRESS_TAP,  OP_KEY,          KW_ACTION},
     {"NUMPAD2",        kNumpad + 2,     PRESS_TAP,  OP_KEY,          KW_ACTION},
@@ -84,12 +84,12 @@ constexpr KeywordRow kKeywords[] = {
     {"F10",            kF + 9,          PRESS_TAP,  OP_KEY,          KW_ACTION},
     {"F11",            kF + 10,         PRESS_TAP,  OP_KEY,          KW_ACTION},
     {"F12",            kF + 11,         PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"NUMLOCK",        lk::VK_NUMLOCK,  PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"NUMLOCK_ON",     lk::VK_NUMLOCK,  PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOn},
-    {"NUMLOCK_OFF",    lk::VK_NUMLOCK,  PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOff},
-    {"SCROLLLOCK",     lk::VK_SCROLL,   PRESS_TAP,  OP_KEY,          KW_ACTION},
-    {"SCROLLLOCK_ON",  lk::VK_SCROLL,   PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOn},
-    {"SCROLLLOCK_OFF", lk::VK_SCROLL,   PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOff},
+    {"NUMLOCK",        VK_NUMLOCK,  PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"NUMLOCK_ON",     VK_NUMLOCK,  PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOn},
+    {"NUMLOCK_OFF",    VK_NUMLOCK,  PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOff},
+    {"SCROLLLOCK",     VK_SCROLL,   PRESS_TAP,  OP_KEY,          KW_ACTION},
+    {"SCROLLLOCK_ON",  VK_SCROLL,   PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOn},
+    {"SCROLLLOCK_OFF", VK_SCROLL,   PRESS_TAP,  OP_KEY,          KW_ACTION, LockWanted::kOff},
     {"REPEAT",         kVkNotWritten,   PRESS_TAP,  OP_REPEAT,       KW_REPEAT},
     {"END_REPEAT",     kVkNotWritten,   PRESS_TAP,  OP_END_REPEAT,   KW_ACTION},
     {"DELAY",          kVkNotWritten,   PRESS_TAP,  OP_DELAY,        KW_DELAY},
@@ -120,7 +120,7 @@ KeywordClass CKeystrokeEngine::ClassifyKeyword(const std::string& keyword, KeyAc
         action.op = row.op;
         const KeywordClass keywordClass =
             row.lock == LockWanted::kNotALockState ? row.keywordClass : ClassifyLockState(row);
-        action.scan = lk::MapVirtualKeyA(action.vk, lk::MAPVK_VK_TO_VSC);
+        action.scan = lk::MapVirtualKeyA(action.vk, MAPVK_VK_TO_VSC);
         return keywordClass;
     }
     return KW_NONE;

@@ -6,30 +6,6 @@
 namespace lk {
 namespace {
 
-constexpr BYTE VK_MULTIPLY = 0x6A;
-constexpr BYTE VK_ADD = 0x6B;
-constexpr BYTE VK_SUBTRACT = 0x6D;
-constexpr BYTE VK_DECIMAL = 0x6E;
-constexpr BYTE VK_DIVIDE = 0x6F;
-constexpr BYTE VK_LSHIFT = 0xA0;
-constexpr BYTE VK_RSHIFT = 0xA1;
-constexpr BYTE VK_LCONTROL = 0xA2;
-constexpr BYTE VK_RCONTROL = 0xA3;
-constexpr BYTE VK_LMENU = 0xA4;
-constexpr BYTE VK_RMENU = 0xA5;
-constexpr BYTE VK_OEM_1 = 0xBA;
-constexpr BYTE VK_OEM_PLUS = 0xBB;
-constexpr BYTE VK_OEM_COMMA = 0xBC;
-constexpr BYTE VK_OEM_MINUS = 0xBD;
-constexpr BYTE VK_OEM_PERIOD = 0xBE;
-constexpr BYTE VK_OEM_2 = 0xBF;
-constexpr BYTE VK_OEM_3 = 0xC0;
-constexpr BYTE VK_OEM_4 = 0xDB;
-constexpr BYTE VK_OEM_5 = 0xDC;
-constexpr BYTE VK_OEM_6 = 0xDD;
-constexpr BYTE VK_OEM_7 = 0xDE;
-constexpr BYTE VK_OEM_102 = 0xE2;
-
 constexpr int kNone = -1;
 
 // One physical key: its code, its scan code and the byte it types under each modifier state
@@ -198,11 +174,11 @@ constexpr std::array<BYTE, 256> kScanTable = MakeScanTable();
 
 }  // namespace
 
-SHORT UsLayout::VkKeyScan(char ch) const {
+SHORT UsLayout::VkKeyScanA(char ch) const {
     return kKeyScanTable[static_cast<unsigned char>(ch)];
 }
 
-UINT UsLayout::MapVirtualKey(UINT code, UINT mapType) const {
+UINT UsLayout::MapVirtualKeyA(UINT code, UINT mapType) const {
     if (mapType != MAPVK_VK_TO_VSC || code >= kScanTable.size()) {
         return 0;
     }
