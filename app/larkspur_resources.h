@@ -1,7 +1,7 @@
 #pragma once
 // The bar window's dialog template as data, from which the dialog toolkits build the window.
 
-#include "app/afx/dialog_template.h"
+#include "platform/dialog_template.h"
 #include "platform/win_types.h"
 
 extern const lk::DialogTemplate kLarkspurDialogTemplate;
