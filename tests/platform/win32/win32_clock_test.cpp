@@ -1,0 +1,47 @@
+#include "platform/win32/win32_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace lk {
+namespace {
+
+double MeasureSleepMs(Win32Clock& clock, DWORD milliseconds) {
+    LARGE_INTEGER frequency;
+    LARGE_INTEGER before;
+    LARGE_INTEGER after;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&before);
+    clock.Sleep(milliseconds);
+    QueryPerformanceCounter(&after);
+    return static_cast<double>(after.QuadPart - before.QuadPart) * 1000.0 /
+           static_cast<double>(frequency.QuadPart);
+}
+
+// The key delay: a sleep rounded up to the default 15.6 ms timer period would slow typing by half.
+TEST(Win32Clock, TenMillisecondSleepsAreNotRoundedToTheTimerPeriod) {
+    Win32Clock clock;
+    std::vector<double> sleeps;
+    for (int i = 0; i < 15; ++i) {
+        sleeps.push_back(MeasureSleepMs(clock, 10));
+    }
+    std::sort(sleeps.begin(), sleeps.end());
+    // A waitable timer may fire a fraction of a millisecond early; never a whole one.
+    EXPECT_GE(sleeps.front(), 9.0);
+    EXPECT_LT(sleeps[sleeps.size() / 2], 14.0) << "median of 15 sleeps of 10 ms";
+}
+
+TEST(Win32Clock, NowFollowsTheSleepsAndNeverGoesBack) {
+    Win32Clock clock;
+    const std::uint64_t start = clock.NowMs();
+    clock.Sleep(30);
+    const std::uint64_t after = clock.NowMs();
+    EXPECT_GE(after - start, 29u);
+    EXPECT_LT(after - start, 1000u);
+    EXPECT_GE(clock.NowMs(), after);
+}
+
+}  // namespace
+}  // namespace lk
