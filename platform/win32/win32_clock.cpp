@@ -10,6 +10,9 @@ namespace {
 // (Windows 10 1803 and later); older systems reject it.
 constexpr DWORD kCreateWaitableTimerHighResolution = 0x00000002;
 
+// The last stretch of every sleep, waited out on the performance counter.
+constexpr DWORD kSpinMs = 1;
+
 std::int64_t PerformanceCounter() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
@@ -40,18 +43,26 @@ Win32Clock::~Win32Clock() {
 }
 
 void Win32Clock::Sleep(DWORD milliseconds) {
-    if (timer_ == nullptr || milliseconds == 0) {
-        ::Sleep(milliseconds);
-        return;
+    const std::int64_t deadline = PerformanceCounter() + milliseconds * frequency_ / 1000;
+    // The timer may wake late by a fraction of a millisecond; 70 key delays a tick would add up.
+    // So it wakes a millisecond early and the rest is waited out by yielding to other threads.
+    if (milliseconds > kSpinMs) {
+        WaitAbout(milliseconds - kSpinMs);
     }
+    while (PerformanceCounter() < deadline) {
+        SwitchToThread();
+    }
+}
+
+void Win32Clock::WaitAbout(DWORD milliseconds) {
     // Negative: relative to now, in 100 ns units.
     LARGE_INTEGER dueTime;
     dueTime.QuadPart = -static_cast<LONGLONG>(milliseconds) * 10'000;
-    if (SetWaitableTimer(timer_, &dueTime, 0, nullptr, nullptr, FALSE) == FALSE) {
+    if (timer_ != nullptr && SetWaitableTimer(timer_, &dueTime, 0, nullptr, nullptr, FALSE)) {
+        WaitForSingleObject(timer_, INFINITE);
+    } else {
         ::Sleep(milliseconds);
-        return;
     }
-    WaitForSingleObject(timer_, INFINITE);
 }
 
 std::uint64_t Win32Clock::NowMs() {

@@ -2,7 +2,8 @@
 // The clock on kernel32, sleeping to the millisecond. A plain Sleep waits for the system timer's
 // next tick, 15.6 ms apart by default, which would stretch every 10 ms key delay to about 16 ms.
 // So sleeps wait on a high-resolution waitable timer; where the system has none (before Windows 10
-// 1803), the timer period is set to 1 ms for as long as the clock lives.
+// 1803), the timer period is set to 1 ms for as long as the clock lives. Either may wake late by a
+// fraction of a millisecond, so the last millisecond is waited out on the performance counter.
 
 #include <cstdint>
 
@@ -25,6 +26,9 @@ public:
     bool HasHighResolutionTimer() const { return timer_ != nullptr; }
 
 private:
+    // Waits on the timer, or sleeps with the raised timer period; may end a little late.
+    void WaitAbout(DWORD milliseconds);
+
     HANDLE timer_ = nullptr;
     bool periodRaised_ = false;
     std::int64_t frequency_ = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace lk {
@@ -31,6 +32,8 @@ TEST(Win32Clock, TenMillisecondSleepsAreNotRoundedToTheTimerPeriod) {
     // A waitable timer may fire a fraction of a millisecond early; never a whole one.
     EXPECT_GE(sleeps.front(), 9.0);
     EXPECT_LT(sleeps[sleeps.size() / 2], 14.0) << "median of 15 sleeps of 10 ms";
+    std::printf("10 ms sleeps took %.2f to %.2f ms, median %.2f ms\n", sleeps.front(),
+                sleeps.back(), sleeps[sleeps.size() / 2]);
 }
 
 TEST(Win32Clock, NowFollowsTheSleepsAndNeverGoesBack) {
