@@ -11,13 +11,15 @@ if [[ -z "${DISPLAY:-}" ]]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$@"
 fi
 
-larkspur=$(realpath "$1") library=$(realpath "$2") target=$(realpath "$3") probe=$(realpath "$4")
-tick_sleeps=$(realpath "$5") work=$(realpath -m "$6")
+larkspur=$(realpath "$1") library=$(realpath "$2") target=$(realpath "$3")
+incomplete=$(realpath "$4") probe=$(realpath "$5") tick_sleeps=$(realpath "$6")
+work=$(realpath -m "$7")
 tag=E0040150A1B2C3D4  # most significant byte first, as the reader link types it
 
 rm -rf "$work"
-mkdir -p "$work/installed" "$work/alone" "$work/current"
+mkdir -p "$work/installed" "$work/alone" "$work/current" "$work/incomplete"
 cp "$larkspur" "$library" "$work/installed/"
+cp "$larkspur" "$incomplete" "$work/incomplete/"
 cp "$larkspur" "$work/alone/"
 cp "$library" "$work/current/"
 
@@ -74,6 +76,16 @@ wait_for 30 message-box || fail "a library in the current folder was loaded"
 echo "$probed"
 wait_exit "$pid" 10 || fail "the program did not end after the message"
 ((status != 0)) || fail "exit code 0 with the library only in the current folder"
+echo "exit code $status"
+
+echo "--- a library without one of the entry points: refused by ordinal, a non-zero exit"
+(cd "$work/incomplete" && exec wine ./larkspur.exe) &
+pid=$!
+wait_for 30 message-box || fail "no message box for a library without ordinal 18"
+echo "$probed"
+grep -q "no entry point with ordinal 18 (queue status)" <<<"$probed" || fail "the ordinal is not named"
+wait_exit "$pid" 10 || fail "the program did not end after the message"
+((status != 0)) || fail "exit code 0 with an incomplete library"
 echo "exit code $status"
 
 echo "--- a tag held at the reader is typed into the foreground window once per tick"
