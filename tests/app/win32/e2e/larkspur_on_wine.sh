@@ -2,9 +2,11 @@
 # larkspur.exe under Wine on an X display: the driver library is looked for only beside the
 # program, a missing one is a clear message and a non-zero exit, a held tag is typed into the
 # foreground window once per tick, the bar window sits at (1,1) in its template's size, an
-# unplugged module shows "No TQ9 Detected", and Escape and the "X" button end the program.
-# Needs WINEPREFIX and DISPLAY (scripts/with-wine.sh provides both). Leaves a screenshot of the
-# bar window, the received text and the driver call log in the work folder.
+# unplugged module shows "No TQ9 Detected", Enter does nothing, and Escape and the "X" button end
+# the program.
+# Runs in WINEPREFIX (the windows test preset names it; scripts/with-wine.sh makes it), on DISPLAY or
+# on a virtual display of its own. Leaves a screenshot of the bar window, the received text, the
+# driver call log and each tagged tick's cost in the work folder.
 set -euo pipefail
 
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -151,8 +153,15 @@ wait_for 5 bar
 grep -q "^control 1000 Edit visible 1 .* text No TQ9 Detected$" <<<"$probed" ||
     fail "the field does not show No TQ9 Detected"
 
-echo "--- Escape ends the program"
+echo "--- Enter in the field clicks the hidden default button, which does nothing"
 wine "$probe" activate-bar | tr -d '\r'
+wine "$probe" key return
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "Enter ended the program"
+wait_for 5 bar || fail "Enter closed the bar window"
+grep -q "^control 1000 Edit visible 1 .* text No TQ9 Detected$" <<<"$probed" || fail "Enter changed the field"
+
+echo "--- Escape ends the program"
 wine "$probe" key escape
 wait_exit "$pid" 10 || fail "Escape did not end the program"
 echo "exit code $status"
