@@ -21,19 +21,21 @@ double MeasureSleepMs(Win32Clock& clock, DWORD milliseconds) {
            static_cast<double>(frequency.QuadPart);
 }
 
-// The key delay: a sleep rounded up to the default 15.6 ms timer period would slow typing by half.
+// The key delay. Sleeps rounded up to the default 15.6 ms timer period would, one after the other,
+// each end on a period boundary, about 15.6 ms apart, wherever the first one started. A busy
+// machine may delay some sleeps, so only the quickest is held to the millisecond.
 TEST(Win32Clock, TenMillisecondSleepsAreNotRoundedToTheTimerPeriod) {
     Win32Clock clock;
+    clock.Sleep(10);
     std::vector<double> sleeps;
     for (int i = 0; i < 15; ++i) {
         sleeps.push_back(MeasureSleepMs(clock, 10));
     }
     std::sort(sleeps.begin(), sleeps.end());
-    // A waitable timer may fire a fraction of a millisecond early; never a whole one.
-    EXPECT_GE(sleeps.front(), 9.0);
-    EXPECT_LT(sleeps[sleeps.size() / 2], 14.0) << "median of 15 sleeps of 10 ms";
     std::printf("10 ms sleeps took %.2f to %.2f ms, median %.2f ms\n", sleeps.front(),
                 sleeps.back(), sleeps[sleeps.size() / 2]);
+    EXPECT_GE(sleeps.front(), 9.9);
+    EXPECT_LT(sleeps.front(), 13.0);
 }
 
 TEST(Win32Clock, NowFollowsTheSleepsAndNeverGoesBack) {
