@@ -10,8 +10,11 @@ namespace {
 // (Windows 10 1803 and later); older systems reject it.
 constexpr DWORD kCreateWaitableTimerHighResolution = 0x00000002;
 
-// The last stretch of every sleep, waited out on the performance counter.
-constexpr DWORD kSpinMs = 1;
+// Waitable timers count in 100 ns units.
+constexpr LONGLONG kUnitsPerMs = 10'000;
+// The last stretch of every sleep, waited out on the performance counter: half a millisecond, more
+// than the timer is late by, and at most a millisecond's rounding of the 1 ms timer period.
+constexpr LONGLONG kSpinUnits = 5'000;
 
 std::int64_t PerformanceCounter() {
     LARGE_INTEGER now;
@@ -45,23 +48,24 @@ Win32Clock::~Win32Clock() {
 void Win32Clock::Sleep(DWORD milliseconds) {
     const std::int64_t deadline = PerformanceCounter() + milliseconds * frequency_ / 1000;
     // The timer may wake late by a fraction of a millisecond; 70 key delays a tick would add up.
-    // So it wakes a millisecond early and the rest is waited out by yielding to other threads.
-    if (milliseconds > kSpinMs) {
-        WaitAbout(milliseconds - kSpinMs);
+    // So it wakes a little early and the rest is waited out on the counter. Yielding to other
+    // threads there would hand the processor to whatever else is ready and lose it for longer.
+    const LONGLONG waitUnits = milliseconds * kUnitsPerMs - kSpinUnits;
+    if (waitUnits > 0) {
+        WaitAbout(waitUnits);
     }
     while (PerformanceCounter() < deadline) {
-        SwitchToThread();
+        YieldProcessor();
     }
 }
 
-void Win32Clock::WaitAbout(DWORD milliseconds) {
-    // Negative: relative to now, in 100 ns units.
+void Win32Clock::WaitAbout(LONGLONG units) {
     LARGE_INTEGER dueTime;
-    dueTime.QuadPart = -static_cast<LONGLONG>(milliseconds) * 10'000;
+    dueTime.QuadPart = -units;  // negative: relative to now
     if (timer_ != nullptr && SetWaitableTimer(timer_, &dueTime, 0, nullptr, nullptr, FALSE)) {
         WaitForSingleObject(timer_, INFINITE);
     } else {
-        ::Sleep(milliseconds);
+        ::Sleep(static_cast<DWORD>(units / kUnitsPerMs));
     }
 }
 

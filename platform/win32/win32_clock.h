@@ -3,7 +3,7 @@
 // next tick, 15.6 ms apart by default, which would stretch every 10 ms key delay to about 16 ms.
 // So sleeps wait on a high-resolution waitable timer; where the system has none (before Windows 10
 // 1803), the timer period is set to 1 ms for as long as the clock lives. Either may wake late by a
-// fraction of a millisecond, so the last millisecond is waited out on the performance counter.
+// fraction of a millisecond, so the last half millisecond is waited out on the performance counter.
 
 #include <cstdint>
 
@@ -26,8 +26,9 @@ public:
     bool HasHighResolutionTimer() const { return timer_ != nullptr; }
 
 private:
-    // Waits on the timer, or sleeps with the raised timer period; may end a little late.
-    void WaitAbout(DWORD milliseconds);
+    // Waits `units` of 100 ns on the timer, or whole milliseconds with the raised timer period; may
+    // end a little late.
+    void WaitAbout(LONGLONG units);
 
     HANDLE timer_ = nullptr;
     bool periodRaised_ = false;
