@@ -95,12 +95,15 @@ wine "$target" "$work/received.txt" &
 target_pid=$!
 sleep 1
 control="$work/module.txt"
-echo "TAG=$tag" >"$control"
+# The tag comes once the target has the foreground, so that every tick types into it in full.
+echo "TAG=" >"$control"
 export LARKSPUR_FTD2XX_CONTROL="$control" LARKSPUR_FTD2XX_LOG="$work/driver_calls.log"
 (cd "$work" && exec wine "$work/installed/larkspur.exe") &
 pid=$!
 wait_for 30 bar || fail "no bar window"
-wine "$probe" activate "Typing target" | tr -d '\r'
+wine "$probe" activate "Typing target" | tr -d '\r' | tee "$work/activated.txt"
+grep -q "^foreground 1$" "$work/activated.txt" || fail "the typing target did not get the foreground"
+echo "TAG=$tag" >"$control"
 sleep 3.5
 echo "TAG=" >"$control"
 sleep 1.5
