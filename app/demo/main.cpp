@@ -10,34 +10,25 @@
 #include "app/larkspur_app.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "platform/keys/us_layout.h"
-#include "platform/sim/emulated_reader.h"
-#include "platform/sim/recording_keyboard.h"
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_platform.h"
 #include "platform/std/steady_clock.h"
 
 int main() {
     lk::SteadyClock clock;
-    lk::EmulatedReader reader(clock);
-    const lk::UsLayout layout{};
-    lk::RecordingKeyboard keyboard(layout, clock);
-    lk::SimDesktop desktop;
     lk::QtDialogToolkit toolkit;
     BarWindowDisplay barWindow;
-
-    const lk::ScopedClock clockSlot(clock);
-    const lk::ScopedReaderDriver readerSlot(reader);
-    const lk::ScopedKeyboard keyboardSlot(keyboard);
-    const lk::ScopedWindowServices windowSlot(desktop);
-    const lk::ScopedDialogToolkit toolkitSlot(toolkit);
-    const lk::ScopedStatusDisplay displaySlot(barWindow);
+    lk::SimPlatform sim = lk::MakeSimPlatform(
+        {.clock = &clock, .statusDisplay = &barWindow, .dialogToolkit = &toolkit});
+    const lk::ScopedPlatform platform(sim.Parts());
 
     std::cout << "larkspur-demo: an emulated reader module stands in for the hardware; keystrokes "
                  "go to a recording keyboard and are printed here. Close the bar window with its "
                  "\"X\" button or Escape."
               << std::endl;
-    lk::DemoNarrator narrator(keyboard, layout, std::cout);
+    const lk::UsLayout layout{};
+    lk::DemoNarrator narrator(sim.keyboard, layout, std::cout);
     narrator.Start();
-    lk::DemoScenario scenario(reader.Firmware(), std::cout);
+    lk::DemoScenario scenario(sim.firmware, std::cout);
     scenario.Start();
     return AfxWinMain();
 }

@@ -9,6 +9,7 @@
 
 #include "app/afx/dialog.h"
 #include "app/qt/qt_dialog_toolkit.h"
+#include "platform/sim/sim_platform.h"
 
 namespace lk {
 namespace {
@@ -73,7 +74,8 @@ private:
 
 TEST(DialogTimer, ALongTickIsFollowedByOneTickNotABurst) {
     QtDialogToolkit toolkit;
-    const ScopedDialogToolkit slot(toolkit);
+    SimPlatform sim = MakeSimPlatform({.dialogToolkit = &toolkit});
+    const ScopedPlatform platform(sim.Parts());
     TickingDialog dialog;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     ASSERT_EQ(dialog.ticks.size(), 4U);
