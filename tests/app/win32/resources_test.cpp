@@ -1,12 +1,12 @@
-// The resource script compiled into this suite is the program's own: its version block must say
-// what the resource data says, and its manifest must declare nothing.
+// The resource script compiled into this suite is the program's own: its version block, US English
+// in UTF-16, and a manifest that declares nothing.
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "app/larkspur_resources.h"
 
 namespace {
 
@@ -35,21 +35,29 @@ protected:
     std::vector<char> block_;
 };
 
-TEST_F(VersionBlock, StringsAreTheResourceDataInUsEnglishUtf16) {
-    EXPECT_EQ(String("FileVersion"), kVersionResource.fileVersion);
-    EXPECT_EQ(String("ProductVersion"), kVersionResource.productVersion);
-    EXPECT_EQ(String("FileDescription"), kVersionResource.fileDescription);
-    EXPECT_EQ(String("ProductName"), kVersionResource.productName);
-    EXPECT_EQ(String("InternalName"), kVersionResource.internalName);
-    EXPECT_EQ(String("OriginalFilename"), kVersionResource.originalFilename);
+TEST_F(VersionBlock, StringsInUsEnglishUtf16) {
+    const struct {
+        const char* name;
+        const char* value;
+    } expected[] = {
+        {"FileVersion", "1, 0, 0, 1"},
+        {"ProductVersion", "1, 0, 0, 1"},
+        {"FileDescription", "Larkspur MFC Application"},
+        {"ProductName", "Larkspur Application"},
+        {"InternalName", "Larkspur"},
+        {"OriginalFilename", "Larkspur.EXE"},
+    };
+    for (const auto& string : expected) {
+        EXPECT_EQ(String(string.name), string.value) << string.name;
+    }
 
     WORD* translation = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(block_.data(), "\\VarFileInfo\\Translation",
                                reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, 4U);
-    EXPECT_EQ(translation[0], kVersionResource.language);
-    EXPECT_EQ(translation[1], kVersionResource.codePage);
+    EXPECT_EQ(translation[0], 1033);
+    EXPECT_EQ(translation[1], 1200);
 }
 
 TEST_F(VersionBlock, FixedVersionsAreOneZeroZeroOne) {

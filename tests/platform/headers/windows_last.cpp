@@ -3,11 +3,11 @@
 #include "app/win32/dialog_template_ex.h"
 #include "app/win32/win32_dialog_toolkit.h"
 #include "app/win32/win32_dialog_window.h"
-#include "app/win32/win32_platform.h"
 #include "platform/win32/ftd2xx_driver.h"
 #include "platform/win32/ftd2xx_entry_points.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_keyboard.h"
+#include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_window_services.h"
 #include "tests/platform/headers/backend_headers.h"
 

@@ -120,13 +120,17 @@ echo "received $ticks times: $(printf '%s' "$once" | od -An -c | tr -s ' \n' ' '
 echo "--- a tagged tick's cost against the sum of its sleeps"
 sleeps=$(wine "$tick_sleeps" "$tag" | tr -d '\r')
 echo "$sleeps (the same tick on the virtual clock)"
-# Ticks from the device count (28) to the close (2); tagged ones write the post-read frame too.
-awk -v sleeps="$(cut -d' ' -f2 <<<"$sleeps")" '
+# Ticks from the device count (28) to the close (2); tagged ones write the post-read frame too, the
+# last write, after which come its pause and the typing.
+read -r _ total _ link <<<"$sleeps"
+awk -v total="$total" -v link="$link" '
     $2 == 28 { start = $1; writes = 0 }
-    $2 == 4 { ++writes }
+    $2 == 4 { ++writes; lastWrite = $1 }
     $2 == 2 && writes == 6 {
         ms = ($1 - start) / 1000
-        printf "tagged tick %.1f ms, %.4f times its sleeps\n", ms, ms / sleeps
+        linkMs = (lastWrite - start) / 1000
+        printf "tagged tick %.1f ms, %.4f times its sleeps (link %.4f, post-read and typing %.4f)\n",
+               ms, ms / total, linkMs / link, (ms - linkMs) / (total - link)
     }' "$work/driver_calls.log" | tee "$work/tick_costs.txt"
 echo "median: $(sort -t, -k2 "$work/tick_costs.txt" | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }')"
 

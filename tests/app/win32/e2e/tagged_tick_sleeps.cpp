@@ -1,6 +1,8 @@
 // The sleeps of one poll cycle that types a tag, with no time spent anywhere else: the same tick as
 // the end-to-end run's, on the virtual clock, where time moves only by sleeping. Prints
-// "sleeps MILLISECONDS COUNT"; the end-to-end run divides its measured ticks by this.
+// "sleeps MILLISECONDS COUNT BEFORE": all of them, how many, and the milliseconds slept before the
+// post-read command's write, which ends the reader link's part of the tick. The end-to-end run
+// divides its measured ticks by these.
 
 #include <cstdio>
 #include <string>
@@ -9,11 +11,7 @@
 #include "app/bar_window_display.h"
 #include "app/larkspur_app.h"
 #include "app/larkspur_dlg.h"
-#include "platform/sim/emulated_reader.h"
-#include "platform/sim/recording_keyboard.h"
-#include "platform/sim/sim_desktop.h"
-#include "platform/sim/virtual_clock.h"
-#include "tests/app/afx/scripted_toolkit.h"
+#include "platform/sim/sim_platform.h"
 
 int main(int argc, char** argv) {
     const std::string hex = argc == 2 ? argv[1] : "";
@@ -26,25 +24,19 @@ int main(int argc, char** argv) {
         id.push_back(static_cast<lk::BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     }
 
-    lk::VirtualClock clock;
-    lk::EmulatedReader reader(clock);
-    reader.Firmware().SetTags({lk::EmulatedTag{lk::ReaderFirmware::kIso15693, id}});
-    lk::RecordingKeyboard keyboard(lk::UsLayout{}, clock);
-    lk::SimDesktop desktop;
-    lk::ScriptedToolkit toolkit;
     BarWindowDisplay barWindow;
-    const lk::ScopedClock clockSlot(clock);
-    const lk::ScopedReaderDriver readerSlot(reader);
-    const lk::ScopedKeyboard keyboardSlot(keyboard);
-    const lk::ScopedWindowServices windowSlot(desktop);
-    const lk::ScopedDialogToolkit toolkitSlot(toolkit);
-    const lk::ScopedStatusDisplay displaySlot(barWindow);
+    lk::SimPlatform sim = lk::MakeSimPlatform({.statusDisplay = &barWindow});
+    sim.firmware.SetTags({lk::EmulatedTag{lk::ReaderFirmware::kIso15693, id}});
+    lk::VirtualClock& clock = sim.clock;
+    lk::ScriptedToolkit& toolkit = sim.toolkit;
+    const lk::ScopedPlatform platform(sim.Parts());
 
     CLarkspurDlg dlg;
     theApp.m_pMainWnd = &dlg;
     toolkit.script = {
         [&](lk::IDialogEvents& events) {
             clock.ClearSleeps();
+            sim.reader.ClearCalls();
             events.OnMessage(WM_TIMER, CLarkspurDlg::kPollTimerId, 0);
         },
         lk::ScriptedToolkit::Command(IDCANCEL),
@@ -52,16 +44,27 @@ int main(int argc, char** argv) {
     dlg.DoModal();
     theApp.m_pMainWnd = nullptr;
 
+    // The last write is the post-read command's: after it come its pause and the typing.
+    std::uint64_t postReadWriteMs = 0;
+    for (const lk::DriverCall& call : sim.reader.Calls()) {
+        if (call.op == lk::DriverOp::Write) {
+            postReadWriteMs = call.atMs;
+        }
+    }
     unsigned long long total = 0;
+    unsigned long long beforePostRead = 0;
     const std::vector<lk::VirtualClock::SleepRecord> sleeps = clock.Sleeps();
     for (const lk::VirtualClock::SleepRecord& sleep : sleeps) {
         total += sleep.milliseconds;
+        if (sleep.startMs < postReadWriteMs) {
+            beforePostRead += sleep.milliseconds;
+        }
     }
     if (toolkit.texts[1000] != hex + "\r\n") {
         std::fprintf(stderr, "the tick did not capture the tag: the field shows \"%s\"\n",
                      toolkit.texts[1000].c_str());
         return 1;
     }
-    std::printf("sleeps %llu %zu\n", total, sleeps.size());
+    std::printf("sleeps %llu %zu %llu\n", total, sleeps.size(), beforePostRead);
     return 0;
 }

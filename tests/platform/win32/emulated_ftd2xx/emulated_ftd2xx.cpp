@@ -69,6 +69,8 @@ public:
         firmware.SetAttached(!settings_.unplugged && !broken_);
     }
 
+    // Stamps the call when it returns. The lines wait in memory until the next device count, so
+    // that no file is written in the middle of a tick and the stamps measure the program alone.
     FT_STATUS Log(lk::WORD ordinal, FT_STATUS status) {
         if (!logPath_.empty()) {
             LARGE_INTEGER now;
@@ -77,10 +79,18 @@ public:
             const long long micros =
                 elapsed / frequency_ * 1'000'000 + elapsed % frequency_ * 1'000'000 / frequency_;
             const std::lock_guard lock(logMutex_);
-            std::ofstream(logPath_, std::ios::app)
-                << micros << ' ' << ordinal << ' ' << status << '\n';
+            pendingLog_ += std::to_string(micros) + ' ' + std::to_string(ordinal) + ' ' +
+                           std::to_string(status) + '\n';
         }
         return status;
+    }
+
+    void WriteLog() {
+        const std::lock_guard lock(logMutex_);
+        if (!logPath_.empty() && !pendingLog_.empty()) {
+            std::ofstream(logPath_, std::ios::app) << pendingLog_;
+            pendingLog_.clear();
+        }
     }
 
 private:
@@ -100,6 +110,7 @@ private:
     lk::EmulatedReader reader_;
     std::string logPath_;
     std::mutex logMutex_;
+    std::string pendingLog_;
     lk::ModuleSettings settings_;
     bool broken_ = false;
     long long frequency_ = 1;
@@ -116,6 +127,7 @@ EmulatedLibrary& Library() {
 extern "C" {
 
 FT_STATUS WINAPI EmulatedCountDevices(DWORD* count, void* unused, DWORD flags) {
+    Library().WriteLog();
     Library().ReadControlFile();
     return Library().Log(lk::ftd2xx::kCountDevices,
                          Library().Reader().CountDevices(count, unused, flags));

@@ -7,7 +7,8 @@
 //   LARKSPUR_FTD2XX_CONTROL   a file with lines NAME=VALUE of the three settings above (without
 //                             the prefix: TAG=, PROTOCOL=, UNPLUGGED=), read again at every device
 //                             count, so a running test can take the tag away or pull the module
-//   LARKSPUR_FTD2XX_LOG       a file that gets one line per driver call: microseconds since the
+//   LARKSPUR_FTD2XX_LOG       a file that gets one line per driver call (written out at the next
+//                             device count, so never inside a tick): microseconds since the
 //                             library was loaded, the ordinal and the status
 
 #include <string>
