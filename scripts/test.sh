@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised build and in the
-# AddressSanitizer + UndefinedBehaviorSanitizer build.
+# AddressSanitizer + UndefinedBehaviorSanitizer build. The optimised build is also packed as a
+# .deb, which its tests install and remove again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,10 @@ for preset in release asan; do
     echo "=== ${preset}: configure and build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
+    if [[ $preset == release ]]; then
+        echo "=== release: Debian package"
+        (cd "build/$preset" && cpack -G DEB >/dev/null && ls larkspur_*.deb)
+    fi
     echo "=== ${preset}: test"
     ctest --preset "$preset" -j "$jobs"
 done

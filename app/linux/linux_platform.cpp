@@ -51,14 +51,20 @@ std::variant<std::unique_ptr<LinuxPlatform>, std::string> MakeLinuxPlatform(
     const char* name = options.display.empty() ? nullptr : options.display.c_str();
     auto connection = XConnection::Open(name);
     if (connection == nullptr) {
-        const char* fromEnvironment = std::getenv("DISPLAY");
-        const std::string shown = name != nullptr ? std::string(name)
-                                  : fromEnvironment != nullptr && *fromEnvironment != '\0'
-                                      ? "\"" + std::string(fromEnvironment) + "\" from $DISPLAY"
-                                      : std::string("$DISPLAY is not set");
-        return "cannot open the X display (" + shown +
-               "): Larkspur types into the applications of an X11 desktop and needs one "
-               "(on Wayland, XWayland serves)";
+        std::string which;
+        if (name != nullptr) {
+            which = name;
+        } else if (const char* fromEnvironment = std::getenv("DISPLAY");
+                   fromEnvironment != nullptr && *fromEnvironment != '\0') {
+            which.append("\"").append(fromEnvironment).append("\" from $DISPLAY");
+        } else {
+            which = "$DISPLAY is not set";
+        }
+        std::string message = "cannot open the X display (";
+        message.append(which).append(
+            "): Larkspur types into the applications of an X11 desktop and needs one (on "
+            "Wayland, XWayland serves)");
+        return message;
     }
     auto keyboard = XTestKeyboard::Create(*connection);
     if (keyboard == nullptr) {
