@@ -2,8 +2,9 @@
 //   press <keysym name> state=<modifier mask, hex> bytes=<the bytes it types, hex>
 // and, after each batch of presses, "text: " with everything typed so far ("\r" and "\n"
 // written as such, other control bytes as \xNN; Control+Return types a line feed, as in Windows
-// edit controls). Its window has the title and class it is given and asks for the focus when
-// mapped. Usage: recording_client <title> <class> <log file>
+// edit controls). Each line feed also ends a line, logged as "line: <the line>". Its window has the
+// title and class it is given and asks for the focus when mapped. Usage: recording_client <title>
+// <class> <log file>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
 
     const GC gc = XCreateGC(display, window, 0, nullptr);
     std::string text;
+    std::size_t lineStart = 0;
     bool changed = false;
     std::fprintf(log, "ready 0x%lx\n", window);
     std::fflush(log);
@@ -99,14 +101,18 @@ int main(int argc, char** argv) {
                 } else {
                     text.append(bytes, static_cast<std::size_t>(count));
                 }
+                if (keysym == XK_Return && (event.xkey.state & ControlMask) != 0) {
+                    std::fprintf(log, "line: %s\n", Escaped(text.substr(lineStart)).c_str());
+                    lineStart = text.size();
+                }
                 changed = true;
             }
             if (event.type == Expose || event.type == KeyPress) {
                 // The last line typed, so a screenshot shows what arrived.
-                const auto lineStart =
+                const auto lastBreak =
                     text.find_last_of('\n', text.size() >= 2 ? text.size() - 2 : 0);
                 const std::string shown = Escaped(text.substr(
-                    lineStart == std::string::npos || text.size() < 2 ? 0 : lineStart + 1));
+                    lastBreak == std::string::npos || text.size() < 2 ? 0 : lastBreak + 1));
                 XClearWindow(display, window);
                 XDrawString(display, window, gc, 10, 20, title.c_str(),
                             static_cast<int>(title.size()));
