@@ -78,7 +78,7 @@ pids+=("$larkspur_pid")
 
 if [[ ${#larkspur_args[@]} -gt 0 ]]; then
     sleep 1
-    # What the window receives, line by line, CR and LF written as \\r and \\n.
+    # What the window receives, line by line, CR and LF written as \r and \n.
     "$build/tests/app/recording_client" "Larkspur typing window" LarkspurTypingWindow \
         "$work/typed.log" &
     pids+=($!)
