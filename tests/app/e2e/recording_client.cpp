@@ -12,7 +12,9 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -39,10 +41,12 @@ std::string Escaped(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <title> <class> <log file>\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <title> <class> <log file> [expected length]\n", argv[0]);
         return 2;
     }
+    const std::size_t expected = argc == 5 ? std::strtoul(argv[4], nullptr, 10) : 0;
+    bool complete = false;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "recording_client: cannot open the display\n");
@@ -106,6 +110,15 @@ int main(int argc, char** argv) {
                     lineStart = text.size();
                 }
                 changed = true;
+                if (expected != 0 && !complete && text.size() >= expected) {
+                    complete = true;
+                    const auto now = std::chrono::system_clock::now().time_since_epoch();
+                    std::fprintf(
+                        log, "complete %lld\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                    std::fflush(log);
+                }
             }
             if (event.type == Expose || event.type == KeyPress) {
                 // The last line typed, so a screenshot shows what arrived.
