@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/serial/usb_serial_ports.h"
 
@@ -187,6 +188,17 @@ protected:
         ASSERT_EQ(driver_.SetTimeouts(handle_, 100, 100), FT_OK);
     }
 
+    // The terminal hands bytes from its far end on asynchronously: wait until `count` are queued.
+    DWORD WaitForQueued(DWORD count) {
+        DWORD waiting = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (driver_.GetQueueStatus(handle_, &waiting) == FT_OK && waiting < count &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return waiting;
+    }
+
     FakeSysfs tree_;
     PseudoTerminal pty_;
     SerialReaderDriver driver_{{tree_.sysfs(), tree_.dev()}};
@@ -219,9 +231,8 @@ TEST_F(SerialLinkTest, WritesReadsAndReportsTheQueue) {
 
     // Bytes the terminal would turn (CR to LF, ^C to a signal) arrive untouched.
     pty_.Send("[E0\r\n\x03>");
+    EXPECT_EQ(WaitForQueued(7), 7U);
     DWORD waiting = 0;
-    ASSERT_EQ(driver_.GetQueueStatus(handle_, &waiting), FT_OK);
-    EXPECT_EQ(waiting, 7U);
     char buffer[16] = {};
     DWORD read = 0;
     ASSERT_EQ(driver_.Read(handle_, buffer, 5, &read), FT_OK);
@@ -236,6 +247,7 @@ TEST_F(SerialLinkTest, WritesReadsAndReportsTheQueue) {
 
 TEST_F(SerialLinkTest, AReadWaitsNoLongerThanItsTimeout) {
     pty_.Send("ab");
+    ASSERT_EQ(WaitForQueued(2), 2U);
     char buffer[8] = {};
     DWORD read = 0;
     const auto start = std::chrono::steady_clock::now();
