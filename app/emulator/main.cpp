@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -18,8 +20,7 @@
 
 #include "app/emulator/fake_port_entry.h"
 #include "app/emulator/pty_module.h"
-#include "platform/sim/emulated_reader.h"
-#include "platform/std/steady_clock.h"
+#include "platform/sim/reader_firmware.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ constexpr const char* kUsage =
 
 std::atomic<bool> g_stop{false};
 
+std::uint64_t NowMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
 void RequestStop(int /*signal*/) {
     g_stop = true;
 }
@@ -75,7 +82,7 @@ std::optional<std::vector<lk::BYTE>> ParseId(const std::string& hex) {
 }
 
 // Applies one command line of standard input; false for a line it does not know.
-bool Apply(const std::string& line, lk::EmulatedReader& module) {
+bool Apply(const std::string& line, lk::ReaderFirmware& module) {
     std::istringstream words(line);
     std::string command;
     std::string argument;
@@ -86,7 +93,7 @@ bool Apply(const std::string& line, lk::EmulatedReader& module) {
             return false;
         }
         const lk::BYTE protocol =
-            command == "tag" ? lk::EmulatedReader::kIso15693 : lk::EmulatedReader::kSecondProtocol;
+            command == "tag" ? lk::ReaderFirmware::kIso15693 : lk::ReaderFirmware::kSecondProtocol;
         module.SetTags({{protocol, *id}});
         return true;
     }
@@ -108,7 +115,7 @@ bool Apply(const std::string& line, lk::EmulatedReader& module) {
 // Reads whole lines from standard input without blocking the line's pump.
 class CommandInput {
 public:
-    void Poll(lk::EmulatedReader& module) {
+    void Poll(lk::ReaderFirmware& module) {
         if (closed_) {
             return;
         }
@@ -186,15 +193,14 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
 
-    lk::SteadyClock clock;
-    lk::EmulatedReader module(clock);
+    lk::ReaderFirmware module;
     const lk::FakePortEntry entry{*root / "sys", *root / "dev", name};
     int status = 0;
     try {
         lk::PtyModule line(module);
-        lk::CreateFakePortEntry(entry, lk::EmulatedReader::kDescription, line.TerminalPath());
+        lk::CreateFakePortEntry(entry, lk::ReaderFirmware::kDescription, line.TerminalPath());
         if (tag) {
-            module.SetTags({{lk::EmulatedReader::kIso15693, *tag}});
+            module.SetTags({{lk::ReaderFirmware::kIso15693, *tag}});
         }
         std::cout << "terminal: " << line.TerminalPath() << "\n"
                   << "sysfs: " << entry.sysfs.string() << "\n"
@@ -202,21 +208,21 @@ int main(int argc, char** argv) {
 
         CommandInput input;
         const std::vector<lk::BYTE> demoTag = {0xE0, 0x04, 0x01, 0x50, 0x8A, 0x3C, 0x21, 0x7F};
-        std::uint64_t nextScene = clock.NowMs();
+        std::uint64_t nextScene = NowMs();
         bool demoTagHeld = false;
         while (!g_stop) {
-            line.Pump(1);
+            line.Pump(20);
             input.Poll(module);
-            if (demo && clock.NowMs() >= nextScene) {
+            if (demo && NowMs() >= nextScene) {
                 demoTagHeld = !demoTagHeld;
                 module.SetTags(
                     demoTagHeld
-                        ? std::vector<lk::EmulatedTag>{{lk::EmulatedReader::kIso15693, demoTag}}
+                        ? std::vector<lk::EmulatedTag>{{lk::ReaderFirmware::kIso15693, demoTag}}
                         : std::vector<lk::EmulatedTag>{});
                 std::cout << (demoTagHeld ? "demo: tag E00401508A3C217F held at the reader"
                                           : "demo: tag taken away")
                           << std::endl;
-                nextScene = clock.NowMs() + (demoTagHeld ? 4000 : 3000);
+                nextScene = NowMs() + (demoTagHeld ? 4000 : 3000);
             }
         }
     } catch (const std::exception& error) {

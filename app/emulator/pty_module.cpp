@@ -6,27 +6,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
-#include <vector>
 
 namespace lk {
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
-unsigned long BaudOf(speed_t speed) {
+DWORD BaudOf(speed_t speed) {
     switch (speed) {
         case B300:
             return 300;
@@ -59,7 +47,7 @@ unsigned long BaudOf(speed_t speed) {
 
 }  // namespace
 
-PtyModule::PtyModule(EmulatedReader& module) : module_(module) {
+PtyModule::PtyModule(ReaderFirmware& firmware) : firmware_(firmware) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
         throw std::runtime_error("cannot open a pseudo-terminal");
@@ -71,21 +59,22 @@ PtyModule::PtyModule(EmulatedReader& module) : module_(module) {
     tcgetattr(master_, &settings);
     cfmakeraw(&settings);
     tcsetattr(master_, TCSANOW, &settings);
-    if (module_.OpenByDescription(EmulatedReader::kDescription, FT_OPEN_BY_DESCRIPTION, &handle_) !=
-        FT_OK) {
-        throw std::runtime_error("the emulated module did not open");
-    }
 }
 
 PtyModule::~PtyModule() {
-    module_.Close(handle_);
     if (keepAlive_ >= 0) {
         close(keepAlive_);
     }
     close(master_);
 }
 
-unsigned long PtyModule::LineSpeed() const {
+std::uint64_t PtyModule::NowUs() const {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+DWORD PtyModule::LineSpeed() const {
     termios settings{};
     if (tcgetattr(master_, &settings) != 0) {
         return 0;
@@ -94,14 +83,17 @@ unsigned long PtyModule::LineSpeed() const {
 }
 
 void PtyModule::Pump(int waitMs) {
+    int wait = waitMs;
+    if (const auto next = firmware_.NextEventUs()) {
+        const std::uint64_t now = NowUs();
+        const auto untilNext = *next > now ? static_cast<int>((*next - now + 999) / 1000) : 0;
+        wait = std::min(wait, untilNext);
+    }
     pollfd entry{master_, POLLIN, 0};
-    if (poll(&entry, 1, waitMs) > 0 && (entry.revents & POLLIN) != 0) {
+    if (poll(&entry, 1, wait) > 0 && (entry.revents & POLLIN) != 0) {
         TakeHostBytes();
-        CutFrames();
     }
     SendAnswers();
-    // The module records every call for tests; a long-running emulator keeps none of them.
-    module_.ClearCalls();
 }
 
 void PtyModule::TakeHostBytes() {
@@ -109,7 +101,9 @@ void PtyModule::TakeHostBytes() {
     for (;;) {
         const ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) {
-            fromHost_.append(buffer, static_cast<std::size_t>(n));
+            // The module hears the bytes at the speed the host's end of the line runs at now.
+            firmware_.SetLineSpeed(LineSpeed());
+            firmware_.Receive(std::string_view(buffer, static_cast<std::size_t>(n)), NowUs());
             continue;
         }
         if (n < 0 && errno == EINTR) {
@@ -119,53 +113,22 @@ void PtyModule::TakeHostBytes() {
     }
 }
 
-void PtyModule::CutFrames() {
-    // A frame is hex text: start byte 01, then its own length in bytes, so it is twice that many
-    // characters. Anything else ahead of a start byte is noise on the line and dropped.
-    for (;;) {
-        while (fromHost_.size() >= 2 && fromHost_.compare(0, 2, "01") != 0) {
-            fromHost_.erase(0, 1);
-        }
-        if (fromHost_.size() < 4) {
-            return;
-        }
-        const int high = HexDigit(fromHost_[2]);
-        const int low = HexDigit(fromHost_[3]);
-        const int length = high < 0 || low < 0 ? 0 : high * 16 + low;
-        if (length < 3) {
-            fromHost_.erase(0, 2);
-            continue;
-        }
-        const auto characters = static_cast<std::size_t>(length) * 2;
-        if (fromHost_.size() < characters) {
-            return;
-        }
-        // The module hears the frame at the speed the host's end of the line runs at.
-        module_.SetBaudRate(handle_, static_cast<DWORD>(LineSpeed()));
-        DWORD written = 0;
-        module_.Write(handle_, fromHost_.data(), static_cast<DWORD>(characters), &written);
-        fromHost_.erase(0, characters);
-    }
-}
-
 void PtyModule::SendAnswers() {
-    DWORD waiting = 0;
-    if (module_.GetQueueStatus(handle_, &waiting) != FT_OK || waiting == 0) {
-        return;
-    }
-    std::vector<char> bytes(waiting);
-    DWORD read = 0;
-    module_.Read(handle_, bytes.data(), waiting, &read);
+    const std::string bytes = firmware_.TakeAnswerBytes(NowUs());
     std::size_t done = 0;
-    while (done < read) {
-        const ssize_t n = write(master_, bytes.data() + done, read - done);
+    while (done < bytes.size()) {
+        const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-            break;
         } else if (n < 0 && errno == EAGAIN) {
+            // A host that does not read (its port closed) overruns the line, as on a real UART:
+            // what does not fit is lost, and the host's next purge drops the rest.
             pollfd entry{master_, POLLOUT, 0};
-            poll(&entry, 1, 10);
+            if (poll(&entry, 1, 10) <= 0) {
+                break;
+            }
+        } else if (n < 0 && errno != EINTR) {
+            break;
         }
     }
 }

@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "platform/sim/us_layout.h"
+#include "platform/keys/us_layout.h"
 
 namespace lk {
 

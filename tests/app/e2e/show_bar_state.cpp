@@ -17,10 +17,10 @@
 #include "app/qt/ansi_text.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "app/resource.h"
+#include "platform/keys/us_layout.h"
 #include "platform/sim/emulated_reader.h"
 #include "platform/sim/recording_keyboard.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/sim/us_layout.h"
 #include "platform/std/steady_clock.h"
 
 namespace {
@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
     const lk::ScopedDialogToolkit toolkitSlot(toolkit);
     const lk::ScopedStatusDisplay displaySlot(display);
 
-    reader.SetAttached(state != "none");
+    reader.Firmware().SetAttached(state != "none");
     if (!id.empty()) {
-        reader.SetTags({{lk::EmulatedReader::kIso15693, id}});
+        reader.Firmware().SetTags({{lk::ReaderFirmware::kIso15693, id}});
     }
     WatchTheField();
     return AfxWinMain();
