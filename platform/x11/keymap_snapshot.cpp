@@ -163,7 +163,7 @@ KeymapSnapshot::KeymapSnapshot(const std::vector<KeymapKey>& keys) {
     }
 }
 
-SHORT KeymapSnapshot::VkKeyScan(char ch) const {
+SHORT KeymapSnapshot::VkKeyScanA(char ch) const {
     const auto byte = static_cast<unsigned char>(ch);
     if (byte < 0x20 || byte == 0x7F) {
         return ControlCharacterKey(byte);
@@ -220,7 +220,7 @@ SHORT KeymapSnapshot::ControlCharacterKey(unsigned char byte) const {
     return kNoKey;
 }
 
-UINT KeymapSnapshot::MapVirtualKey(UINT code, UINT mapType) const {
+UINT KeymapSnapshot::MapVirtualKeyA(UINT code, UINT mapType) const {
     if (mapType != MAPVK_VK_TO_VSC || code > 0xFF) {
         return 0;
     }

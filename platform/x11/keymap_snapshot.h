@@ -33,10 +33,10 @@ public:
     // As VkKeyScanA answers: the key's virtual-key code in the low byte, bit 8 SHIFT, bits 9 and
     // 10 CTRL and ALT together for a character behind the third-level shift (Windows reads
     // CTRL+ALT as AltGr), -1 for a byte no key of the layout types.
-    SHORT VkKeyScan(char ch) const;
+    SHORT VkKeyScanA(char ch) const;
     // With MAPVK_VK_TO_VSC: the key's set-1 scan code, 0 for a code with no key; other map types
     // answer 0.
-    UINT MapVirtualKey(UINT code, UINT mapType) const;
+    UINT MapVirtualKeyA(UINT code, UINT mapType) const;
     // The keycode that a key event for `vk` presses.
     std::optional<unsigned> KeycodeOf(BYTE vk) const;
     // The key that shifts to the third level, when the layout has one.

@@ -221,11 +221,11 @@ SHORT XTestKeyboard::GetKeyState(int vk) {
 }
 
 SHORT XTestKeyboard::VkKeyScanA(char ch) {
-    return Snapshot().VkKeyScan(ch);
+    return Snapshot().VkKeyScanA(ch);
 }
 
 UINT XTestKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
-    return Snapshot().MapVirtualKey(code, mapType);
+    return Snapshot().MapVirtualKeyA(code, mapType);
 }
 
 }  // namespace lk

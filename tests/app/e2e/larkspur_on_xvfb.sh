@@ -21,7 +21,7 @@ fail() {
 }
 skip() { echo "SKIP: $*"; exit 77; }
 
-for tool in Xvfb openbox unshare xdotool setxkbmap import compare xwininfo xprop; do
+for tool in Xvfb openbox unshare xdotool setxkbmap import compare identify xwininfo xprop; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 unshare -m true 2>/dev/null || skip "unshare -m is not permitted here (needs root)"
@@ -222,10 +222,15 @@ expected_size=$("$geometry_tool")
 actual_size="$(field "Width")x$(field "Height")"
 [[ $actual_size == "$expected_size" ]] || fail "window size $actual_size, expected $expected_size"
 [[ $(field "Map State") == IsViewable ]] || fail "the window is not viewable"
+[[ $(field "Override Redirect State") == no ]] || fail "the window is override-redirect"
 hints=$(awk -F' = ' '/^_MOTIF_WM_HINTS/ {print $2}' "$out/xprop.txt")
 [[ $hints =~ ^0x[0-9a-f]*[2367abef],\ [^,]*,\ 0x0, ]] || fail "title bar not switched off: '$hints'"
 grep -q '_NET_WM_WINDOW_TYPE_NORMAL' "$out/xprop.txt" || fail "not a normal window"
 ! grep -q '_NET_WM_STATE_ABOVE' "$out/xprop.txt" || fail "the window is kept on top"
+! grep -q '_NET_WM_STATE_SKIP_TASKBAR' "$out/xprop.txt" || fail "the window has no taskbar entry"
+import -window "$bar" "$out/bar-window.png"
+[[ $(identify -format '%wx%h' "$out/bar-window.png") == "$expected_size" ]] ||
+    fail "the screenshot is not the window's size"
 
 echo "--- Escape ends the program"
 xdotool windowactivate --sync "$bar" 2>/dev/null || true

@@ -92,7 +92,7 @@ struct ScanCase {
 
 void ExpectScans(const KeymapSnapshot& layout, const std::vector<ScanCase>& cases) {
     for (const auto& [byte, expected] : cases) {
-        EXPECT_EQ(layout.VkKeyScan(byte), expected)
+        EXPECT_EQ(layout.VkKeyScanA(byte), expected)
             << "byte 0x" << std::hex << (static_cast<int>(byte) & 0xFF);
     }
 }
@@ -152,7 +152,7 @@ TEST(KeymapSnapshotTest, GermanLayoutNamesLettersByWhatTheyTypeAndUsesAltGr) {
                     });
     // The same key in both layouts keeps its place; what it is called follows what it types.
     EXPECT_EQ(de.KeycodeOf('Z'), 29U);
-    EXPECT_EQ(de.MapVirtualKey('Z', MAPVK_VK_TO_VSC), 0x15U);
+    EXPECT_EQ(de.MapVirtualKeyA('Z', MAPVK_VK_TO_VSC), 0x15U);
     EXPECT_EQ(de.Level3Keycode(), 108U);
 }
 
@@ -160,8 +160,8 @@ TEST(KeymapSnapshotTest, WithoutAThirdLevelKeyAltGrCharactersHaveNoKey) {
     auto keys = GermanLayout();
     std::erase_if(keys, [](const KeymapKey& key) { return key.keycode == 108; });
     const KeymapSnapshot de(keys);
-    EXPECT_EQ(de.VkKeyScan('@'), -1);
-    EXPECT_EQ(de.VkKeyScan('q'), 'Q');
+    EXPECT_EQ(de.VkKeyScanA('@'), -1);
+    EXPECT_EQ(de.VkKeyScanA('q'), 'Q');
 }
 
 TEST(KeymapSnapshotTest, MapsVirtualKeysToScanCodesAndKeycodes) {
@@ -194,11 +194,11 @@ TEST(KeymapSnapshotTest, MapsVirtualKeysToScanCodesAndKeycodes) {
         {VK_RMENU, 0x38, 108},
     };
     for (const auto& [vk, scan, keycode] : cases) {
-        EXPECT_EQ(us.MapVirtualKey(vk, MAPVK_VK_TO_VSC), scan) << "vk 0x" << std::hex << +vk;
+        EXPECT_EQ(us.MapVirtualKeyA(vk, MAPVK_VK_TO_VSC), scan) << "vk 0x" << std::hex << +vk;
         EXPECT_EQ(us.KeycodeOf(vk), keycode) << "vk 0x" << std::hex << +vk;
     }
-    EXPECT_EQ(us.MapVirtualKey(VK_PAUSE, MAPVK_VK_TO_VSC), 0U) << "no Pause key in this table";
-    EXPECT_EQ(us.MapVirtualKey('A', 1), 0U);
+    EXPECT_EQ(us.MapVirtualKeyA(VK_PAUSE, MAPVK_VK_TO_VSC), 0U) << "no Pause key in this table";
+    EXPECT_EQ(us.MapVirtualKeyA('A', 1), 0U);
     EXPECT_FALSE(us.KeycodeOf(VK_PAUSE).has_value());
 }
 
