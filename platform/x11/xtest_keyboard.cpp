@@ -183,7 +183,11 @@ bool XTestKeyboard::LockIndicator(const char* name, bool& driven) {
     if (!XkbGetNamedIndicator(display_, atom, &index, &on, &map, &real)) {
         return false;
     }
-    driven = map.which_mods != 0 || map.which_groups != 0 || map.ctrls != 0;
+    // An indicator tied to a modifier that no key sets (Scroll Lock on most keymaps: its
+    // virtual modifier is bound to no real one) never lights.
+    const bool byModifier = map.which_mods != 0 && (map.mods.mask | map.mods.real_mods) != 0;
+    const bool byGroup = map.which_groups != 0 && map.groups != 0;
+    driven = byModifier || byGroup || map.ctrls != 0;
     return on == True;
 }
 
