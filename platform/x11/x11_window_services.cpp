@@ -276,7 +276,7 @@ BOOL X11WindowServices::EnumChildWindows(HWND parent, WNDENUMPROC callback, LPAR
 
 std::string X11WindowServices::Title(Window window) {
     if (const auto name = ReadProperty(display_, window, netWmName_, utf8String_);
-        name && name->format == 8) {
+        name && name->type == utf8String_ && name->format == 8) {
         return Utf8ToCp1252(
             {reinterpret_cast<const char*>(name->bytes.data()), name->bytes.size()});
     }
