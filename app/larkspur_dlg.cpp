@@ -8,7 +8,7 @@
 CLarkspurDlg::CLarkspurDlg()
     : CDialog(kLarkspurDialogTemplate),
       m_strDisplay("--- NO DATA ---"),
-      m_hIcon(theApp.LoadIcon(IDR_MAINFRAME)) {}
+      m_hIcon(theApp.LoadIconA(IDR_MAINFRAME)) {}
 
 const MessageMap* CLarkspurDlg::ThisMessageMap() {
     static const MessageMapEntry entries[] = {
@@ -33,17 +33,17 @@ void CLarkspurDlg::DoDataExchange(CDataExchange* pDX) {
 
 void CLarkspurDlg::ShowText(const std::string& text) {
     m_strDisplay = text;
-    UpdateData(lk::FALSE);
+    UpdateData(FALSE);
     UpdateWindow();
 }
 
 lk::BOOL CLarkspurDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetIcon(m_hIcon, lk::TRUE);
-    SetIcon(m_hIcon, lk::FALSE);
-    SetWindowPos(nullptr, 1, 1, 0, 0, lk::SWP_NOSIZE | lk::SWP_NOZORDER);
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    SetWindowPos(nullptr, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetTimer(kPollTimerId, kPollPeriodMs);
-    return lk::TRUE;
+    return TRUE;
 }
 
 void CLarkspurDlg::OnPaint() {
@@ -52,9 +52,9 @@ void CLarkspurDlg::OnPaint() {
         return;
     }
     CPaintDC dc(this);
-    SendMessage(lk::WM_ICONERASEBKGND, reinterpret_cast<lk::WPARAM>(dc.GetSafeHdc()), 0);
-    const int iconWidth = GetSystemMetrics(lk::SM_CXICON);
-    const int iconHeight = GetSystemMetrics(lk::SM_CYICON);
+    SendMessageA(WM_ICONERASEBKGND, reinterpret_cast<lk::WPARAM>(dc.GetSafeHdc()), 0);
+    const int iconWidth = lk::GetSystemMetrics(SM_CXICON);
+    const int iconHeight = lk::GetSystemMetrics(SM_CYICON);
     lk::RECT client;
     GetClientRect(&client);
     const int x = (client.right - client.left - iconWidth + 1) / 2;

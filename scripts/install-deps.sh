@@ -14,6 +14,9 @@ packages=(
     xdotool                                # window activation in end-to-end runs; typing benchmark
     x11-xkb-utils                          # setxkbmap: the German layout in end-to-end runs
     dpkg-dev                               # dpkg-shlibdeps: the .deb's library dependencies
+    g++-mingw-w64-x86-64-posix             # Windows cross build (posix threads: std::mutex)
+    googletest                             # GoogleTest sources, built for the Windows suites
+    wine wine64                            # runs the Windows suites and programs
 )
 
 missing=()

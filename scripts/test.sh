@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised build and in the
-# AddressSanitizer + UndefinedBehaviorSanitizer build. The optimised build is also packed as a
-# .deb, which its tests install and remove again.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, and cross-builds for Windows with warnings
+# as errors and runs the Windows suites under Wine. The optimised build is also packed as a .deb,
+# which its tests install and remove again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +20,9 @@ for preset in release asan; do
     echo "=== ${preset}: test"
     ctest --preset "$preset" -j "$jobs"
 done
+
+echo "=== windows: cross-build with MinGW-w64"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+echo "=== windows: test under Wine"
+bash scripts/with-wine.sh ctest --preset windows -j "$jobs"

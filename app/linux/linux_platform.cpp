@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "app/afx/native_dialog.h"
 #include "app/bar_window_display.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "platform/clock.h"
+#include "platform/dialog_toolkit.h"
 #include "platform/keyboard.h"
 #include "platform/reader_driver.h"
 #include "platform/status_display.h"

@@ -28,7 +28,7 @@ using lk::DWORD;
 using lk::HWND;
 
 KeyAction Key(lk::BYTE vk, std::int32_t press, std::int32_t op = OP_KEY, std::uint32_t scan = 0) {
-    return KeyAction{vk, scan != 0 ? scan : lk::UsLayout{}.MapVirtualKey(vk, lk::MAPVK_VK_TO_VSC),
+    return KeyAction{vk, scan != 0 ? scan : lk::UsLayout{}.MapVirtualKeyA(vk, MAPVK_VK_TO_VSC),
                      press, op, 0};
 }
 
@@ -49,11 +49,11 @@ protected:
             }
             trace += lk::KeyName(event.vk) + (event.IsKeyUp() ? "^" : "v") + "@" +
                      std::to_string(event.timeMs);
-            if (event.scan != layout_.MapVirtualKey(event.vk, lk::MAPVK_VK_TO_VSC)) {
+            if (event.scan != layout_.MapVirtualKeyA(event.vk, MAPVK_VK_TO_VSC)) {
                 trace += "/s" + std::to_string(event.scan);
             }
             const DWORD expectedFlags =
-                lk::KEYEVENTF_EXTENDEDKEY | (event.IsKeyUp() ? lk::KEYEVENTF_KEYUP : 0);
+                KEYEVENTF_EXTENDEDKEY | (event.IsKeyUp() ? KEYEVENTF_KEYUP : 0);
             if (event.flags != expectedFlags || event.extraInfo != 0) {
                 trace += "!";
             }
@@ -140,11 +140,11 @@ TEST_F(ExecutorTest, KeyDelaySetterStoresOnlyPositiveMilliseconds) {
 TEST_F(ExecutorTest, TapOfALockedModifierIsSentInFull) {
     CKeystrokeEngine engine("");
     KeystrokeEngineTestAccess::SetActions(engine, {
-                                                      Key(lk::VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK),
-                                                      Key(lk::VK_SHIFT, PRESS_TAP),
-                                                      Key(lk::VK_CONTROL, PRESS_UP),
-                                                      Key(lk::VK_SHIFT, PRESS_UP),
-                                                      Key(lk::VK_SHIFT, PRESS_UP, OP_SHIFT_UNLOCK),
+                                                      Key(VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK),
+                                                      Key(VK_SHIFT, PRESS_TAP),
+                                                      Key(VK_CONTROL, PRESS_UP),
+                                                      Key(VK_SHIFT, PRESS_UP),
+                                                      Key(VK_SHIFT, PRESS_UP, OP_SHIFT_UNLOCK),
                                                   });
     engine.SetKeyDelay(true, 1);
     EXPECT_TRUE(engine.Run());

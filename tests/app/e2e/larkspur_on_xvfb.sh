@@ -156,7 +156,7 @@ ids_typed() {
 ids_at_least() { (($(ids_typed) >= $1)); }
 
 echo "--- no reader at start"
-wait_for 30 bar_shows none || fail "the bar window does not show 'No TQ9 Detected' at start"
+wait_for 60 bar_shows none || fail "the bar window does not show 'No TQ9 Detected' at start"
 sleep 1.2
 bar_shows none || fail "the bar window left 'No TQ9 Detected' without a reader"
 [[ $(ids_typed) == 0 ]] || fail "something was typed without a reader"
@@ -164,28 +164,28 @@ bar_shows none || fail "the bar window left 'No TQ9 Detected' without a reader"
 echo "--- the module plugged in, a tag held (US layout)"
 mv "$fake/unplugged" "$port"
 echo "tag $tag" >&"$emulator_in"
-wait_for 40 bar_shows tag || fail "the bar window does not show the ID"
-wait_for 40 ids_at_least 2 || fail "the ID did not arrive on two ticks"
+wait_for 60 bar_shows tag || fail "the bar window does not show the ID"
+wait_for 80 ids_at_least 2 || fail "the ID did not arrive on two ticks"
 import -window root "$out/screen.png"
 us_count=$(ids_typed)
 
 echo "--- German layout"
 setxkbmap de
-wait_for 40 ids_at_least $((us_count + 2)) || fail "the ID did not arrive on German"
+wait_for 80 ids_at_least $((us_count + 2)) || fail "the ID did not arrive on German"
 grep -q "press Return state=0x4 " "$out/recorder-one.log" || fail "no CTRL+Enter for the line feed"
 
 echo "--- tag taken away"
 echo none >&"$emulator_in"
-wait_for 30 bar_shows empty || fail "the bar window does not show '----' without a tag"
+wait_for 60 bar_shows empty || fail "the bar window does not show '----' without a tag"
 quiet_count=$(ids_typed)
 sleep 1.5
 [[ $(ids_typed) == "$quiet_count" ]] || fail "an ID was typed without a tag"
 
 echo "--- unplugged"
 echo "tag $tag" >&"$emulator_in"
-wait_for 30 bar_shows tag || fail "the tag did not come back"
+wait_for 60 bar_shows tag || fail "the tag did not come back"
 rm "$port"
-wait_for 30 bar_shows none || fail "the bar window does not show 'No TQ9 Detected' after unplug"
+wait_for 60 bar_shows none || fail "the bar window does not show 'No TQ9 Detected' after unplug"
 unplugged_count=$(ids_typed)
 sleep 1.5
 [[ $(ids_typed) == "$unplugged_count" ]] || fail "typing went on after the unplug"

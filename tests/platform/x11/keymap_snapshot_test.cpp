@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "platform/keys/virtual_keys.h"
 
 namespace lk {
 namespace {
