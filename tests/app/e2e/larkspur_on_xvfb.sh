@@ -156,7 +156,7 @@ ids_typed() {
 ids_at_least() { (($(ids_typed) >= $1)); }
 
 echo "--- no reader at start"
-wait_for 60 bar_shows none || fail "the bar window does not show 'No TQ9 Detected' at start"
+wait_for 30 bar_shows none || fail "the bar window does not show 'No TQ9 Detected' at start"
 sleep 1.2
 bar_shows none || fail "the bar window left 'No TQ9 Detected' without a reader"
 [[ $(ids_typed) == 0 ]] || fail "something was typed without a reader"
