@@ -43,16 +43,3 @@ const lk::DialogTemplate kLarkspurDialogTemplate{
              .typeface = "Arial"},
     .controls = kControls,
 };
-
-const VersionResource kVersionResource{
-    .language = kResourceLanguage,
-    .codePage = 1200,
-    .fileVersion = "1, 0, 0, 1",
-    .productVersion = "1, 0, 0, 1",
-    .fileDescription = "Larkspur MFC Application",
-    .productName = "Larkspur Application",
-    .internalName = "Larkspur",
-    .originalFilename = "Larkspur.EXE",
-};
-
-const std::span<const lk::WORD> kIconResources{};

@@ -9,8 +9,7 @@
 #include <string>
 
 #include "engine/keystroke_engine.h"
-#include "platform/sim/recording_keyboard.h"
-#include "platform/sim/virtual_clock.h"
+#include "platform/sim/sim_platform.h"
 
 namespace {
 
@@ -57,14 +56,12 @@ std::string UnclosedArguments(std::size_t size) {
 // The compiler asks the keyboard layout for every character, as it would on the desktop.
 class Keyboard {
 public:
-    Keyboard() : keyboard_(lk::UsLayout{}, clock_), scope_(keyboard_) {}
     // The engine's teardown sends three key-ups each time; they are dropped between batches.
-    void Clear() { keyboard_.ClearEvents(); }
+    void Clear() { sim_.keyboard.ClearEvents(); }
 
 private:
-    lk::VirtualClock clock_;
-    lk::RecordingKeyboard keyboard_;
-    lk::ScopedKeyboard scope_;
+    lk::SimPlatform sim_ = lk::MakeSimPlatform();
+    const lk::ScopedPlatform platform_{sim_.Parts()};
 };
 
 void RunCompile(benchmark::State& state, const std::string& script) {

@@ -19,12 +19,10 @@
 #include "app/emulator/fake_port_entry.h"
 #include "app/emulator/pty_module.h"
 #include "engine/keystroke_engine.h"
-#include "platform/keys/us_layout.h"
+#include "platform/platform.h"
 #include "platform/serial/serial_reader_driver.h"
 #include "platform/sim/reader_firmware.h"
-#include "platform/sim/recording_keyboard.h"
-#include "platform/sim/recording_status_display.h"
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_platform.h"
 #include "platform/std/steady_clock.h"
 #include "reader/command_frames.h"
 #include "reader/link_io.h"
@@ -86,14 +84,10 @@ void BM_TaggedTickOverPty(benchmark::State& state) {
 
     SleepCountingClock clock;
     lk::SerialReaderDriver driver({entry.sysfs, entry.dev});
-    lk::RecordingKeyboard keyboard(lk::UsLayout{}, clock);
-    lk::SimDesktop desktop;
-    lk::RecordingStatusDisplay display;
-    const lk::ScopedClock clockSlot(clock);
-    const lk::ScopedReaderDriver driverSlot(driver);
-    const lk::ScopedKeyboard keyboardSlot(keyboard);
-    const lk::ScopedWindowServices windowSlot(desktop);
-    const lk::ScopedStatusDisplay displaySlot(display);
+    lk::SimPlatform sim = lk::MakeSimPlatform({.clock = &clock});
+    lk::Platform parts = sim.Parts();
+    parts.readerDriver = &driver;
+    const lk::ScopedPlatform platform(parts);
 
     std::uint64_t sleptMs = 0;
     std::uint64_t sleeps = 0;
@@ -111,7 +105,7 @@ void BM_TaggedTickOverPty(benchmark::State& state) {
         sleptMs += clock.TakeSleptMs();
         sleeps += clock.TakeSleeps();
         ++ticks;
-        keyboard.ClearEvents();
+        sim.keyboard.ClearEvents();
     }
     if (ticks > 0) {
         state.counters["tick_ms"] = tickMs / static_cast<double>(ticks);

@@ -20,7 +20,6 @@ public:
 };
 
 using ClockSlot = ServiceSlot<IClock>;
-using ScopedClock = ScopedService<IClock>;
 
 inline void Sleep(DWORD milliseconds) {
     ClockSlot::Get().Sleep(milliseconds);

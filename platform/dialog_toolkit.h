@@ -68,6 +68,5 @@ public:
 };
 
 using DialogToolkitSlot = ServiceSlot<IDialogToolkit>;
-using ScopedDialogToolkit = ScopedService<IDialogToolkit>;
 
 }  // namespace lk

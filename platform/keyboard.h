@@ -23,7 +23,6 @@ public:
 };
 
 using KeyboardSlot = ServiceSlot<IKeyboard>;
-using ScopedKeyboard = ScopedService<IKeyboard>;
 
 inline void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) {
     KeyboardSlot::Get().keybd_event(vk, scan, flags, extraInfo);

@@ -54,7 +54,6 @@ public:
 };
 
 using ReaderDriverSlot = ServiceSlot<IReaderDriver>;
-using ScopedReaderDriver = ScopedService<IReaderDriver>;
 
 inline IReaderDriver& ReaderDriver() {
     return ReaderDriverSlot::Get();

@@ -6,7 +6,7 @@
 namespace lk {
 
 void ReportMissingService(const char* seamName) {
-    std::fprintf(stderr, "larkspur: no %s backend is installed\n", seamName);
+    std::fprintf(stderr, "larkspur: the %s was used while no platform was installed\n", seamName);
     std::abort();
 }
 

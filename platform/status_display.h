@@ -20,7 +20,6 @@ public:
 };
 
 using StatusDisplaySlot = ServiceSlot<IStatusDisplay>;
-using ScopedStatusDisplay = ScopedService<IStatusDisplay>;
 
 inline void ShowStatusText(const std::string& text) {
     StatusDisplaySlot::Get().ShowText(text);

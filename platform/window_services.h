@@ -35,7 +35,6 @@ public:
 };
 
 using WindowServicesSlot = ServiceSlot<IWindowServices>;
-using ScopedWindowServices = ScopedService<IWindowServices>;
 
 inline HWND GetForegroundWindow() {
     return WindowServicesSlot::Get().GetForegroundWindow();

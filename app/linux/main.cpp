@@ -2,13 +2,13 @@
 // driver, typing into the X11 application that has the focus.
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
-#include <variant>
 
 #include "app/afx/win_app.h"
-#include "app/linux/linux_platform.h"
+#include "app/bar_window_display.h"
+#include "app/qt/qt_dialog_toolkit.h"
+#include "platform/linux/linux_platform.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int UsageError(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     lk::LinuxPlatformOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -73,10 +73,13 @@ int main(int argc, char** argv) {
     // Wayland, Qt would otherwise pick its Wayland backend.
     setenv("QT_QPA_PLATFORM", "xcb", 0);
 
-    auto platform = lk::MakeLinuxPlatform(options);
-    if (const auto* error = std::get_if<std::string>(&platform)) {
-        std::cerr << "larkspur: " << *error << "\n";
-        return 1;
-    }
+    // The desktop first: the toolkit needs its display, and a missing one is reported here.
+    const auto desktop = lk::MakeLinuxPlatform(options);
+    lk::QtDialogToolkit toolkit;
+    BarWindowDisplay barWindow;
+    const lk::ScopedPlatform platform(desktop->Parts(barWindow, toolkit));
     return AfxWinMain();
+} catch (const lk::PlatformError& error) {
+    std::cerr << "larkspur: " << error.what() << "\n";
+    return 1;
 }

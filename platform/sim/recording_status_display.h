@@ -1,6 +1,7 @@
 #pragma once
 // A bar window stand-in that records every text it is given and every repaint, in order.
 
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ struct StatusEntry {
 
     friend bool operator==(const StatusEntry&, const StatusEntry&) = default;
 };
+
+// Lets GoogleTest show a failing entry as {Text,"..."} or {Repaint}.
+void PrintTo(const StatusEntry& entry, std::ostream* out);
 
 class RecordingStatusDisplay final : public IStatusDisplay {
 public:

@@ -175,7 +175,7 @@ DWORD SimDesktop::CharLowerBuffA(char* text, DWORD length) {
 }
 
 std::uint64_t SimDesktop::Now() const {
-    return clock_ != nullptr ? clock_->NowMs() : NowMs();
+    return clock_.NowMs();
 }
 
 void SimDesktop::ApplyDueSwitches() {

@@ -29,10 +29,8 @@ public:
         bool answered;
     };
 
-    // Scheduled foreground switches read the time from the installed clock seam.
-    SimDesktop() = default;
-    // Scheduled foreground switches read the time from `clock`.
-    explicit SimDesktop(IClock& clock) : clock_(&clock) {}
+    // Scheduled foreground switches read the time from `clock`, which must outlive the desktop.
+    explicit SimDesktop(IClock& clock) : clock_(clock) {}
 
     // Creates a window behind the ones that exist: top-level when `parent` is null, otherwise
     // inside `parent`. Enumeration offers windows in creation order.
@@ -81,7 +79,7 @@ private:
     void CollectDescendants(HWND parent, std::vector<HWND>& out) const;
     BOOL Walk(const std::vector<HWND>& windows, WNDENUMPROC callback, LPARAM parameter);
 
-    IClock* clock_ = nullptr;
+    IClock& clock_;
     mutable std::mutex mutex_;
     std::vector<Node> nodes_;
     HWND foreground_ = nullptr;

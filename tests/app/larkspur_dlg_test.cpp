@@ -9,7 +9,7 @@
 #include "app/larkspur_dlg.h"
 #include "app/larkspur_resources.h"
 #include "app/resource.h"
-#include "tests/app/afx/scripted_toolkit.h"
+#include "platform/sim/sim_platform.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ using lk::ScriptedToolkit;
 
 class BarWindowOnScriptedToolkit : public ::testing::Test {
 protected:
-    ScriptedToolkit toolkit;
-    const lk::ScopedDialogToolkit toolkitSlot{toolkit};
+    lk::SimPlatform sim = lk::MakeSimPlatform();
+    ScriptedToolkit& toolkit = sim.toolkit;
+    const lk::ScopedPlatform platform{sim.Parts()};
 };
 
 TEST_F(BarWindowOnScriptedToolkit, StartsAtOneOneWithItsPollTimerAndNoIcon) {
@@ -38,7 +39,6 @@ TEST_F(BarWindowOnScriptedToolkit, StartsAtOneOneWithItsPollTimerAndNoIcon) {
     toolkit.script.push_back(ScriptedToolkit::Command(IDCANCEL));
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(toolkit.focusFirstTabStop);
-    EXPECT_TRUE(kIconResources.empty());
 }
 
 TEST_F(BarWindowOnScriptedToolkit, EnterClicksTheDefaultButtonWhichDoesNothing) {

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "engine/keystroke_engine.h"
-#include "platform/sim/recording_keyboard.h"
-#include "platform/sim/virtual_clock.h"
+#include "platform/sim/sim_platform.h"
 #include "tests/engine/action_builders.h"
 
 namespace {
@@ -218,11 +217,11 @@ bool IsWellFormed(const KeyAction& action) {
 
 class CompilerPropertyTest : public ::testing::Test {
 protected:
-    lk::VirtualClock clock_;
-    lk::UsLayout layout_;
-    lk::RecordingKeyboard keyboard_{layout_, clock_};
-    lk::ScopedKeyboard keyboardScope_{keyboard_};
-    lk::ScopedClock clockScope_{clock_};
+    lk::SimPlatform sim_ = lk::MakeSimPlatform();
+    lk::VirtualClock& clock_ = sim_.clock;
+    const lk::UsLayout layout_{};
+    lk::RecordingKeyboard& keyboard_ = sim_.keyboard;
+    const lk::ScopedPlatform platform_{sim_.Parts()};
 };
 
 TEST_F(CompilerPropertyTest, RandomScriptsCompileToWellFormedActions) {

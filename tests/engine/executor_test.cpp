@@ -10,9 +10,7 @@
 #include "engine/keystroke_engine.h"
 #include "platform/keys/us_layout.h"
 #include "platform/sim/key_event_text.h"
-#include "platform/sim/recording_keyboard.h"
-#include "platform/sim/sim_desktop.h"
-#include "platform/sim/virtual_clock.h"
+#include "platform/sim/sim_platform.h"
 
 // The narrow way in for action lists that no script compiles to.
 class KeystrokeEngineTestAccess {
@@ -69,13 +67,12 @@ protected:
         return durations;
     }
 
+    lk::SimPlatform sim_ = lk::MakeSimPlatform();
     const lk::UsLayout layout_{};
-    lk::VirtualClock clock_;
-    lk::RecordingKeyboard keyboard_{layout_, clock_};
-    lk::SimDesktop desktop_{clock_};
-    lk::ScopedClock clockSeam_{clock_};
-    lk::ScopedKeyboard keyboardSeam_{keyboard_};
-    lk::ScopedWindowServices windowSeam_{desktop_};
+    lk::VirtualClock& clock_ = sim_.clock;
+    lk::RecordingKeyboard& keyboard_ = sim_.keyboard;
+    lk::SimDesktop& desktop_ = sim_.desktop;
+    const lk::ScopedPlatform platform_{sim_.Parts()};
 };
 
 TEST_F(ExecutorTest, PollCycleSettingsTypeEachKeyFollowedByTheKeyDelay) {

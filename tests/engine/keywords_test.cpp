@@ -3,8 +3,7 @@
 #include <string>
 
 #include "engine/keystroke_engine.h"
-#include "platform/sim/recording_keyboard.h"
-#include "platform/sim/virtual_clock.h"
+#include "platform/sim/sim_platform.h"
 
 namespace {
 
@@ -26,10 +25,11 @@ KeyAction LeftByCaller() {
 
 class KeywordsTest : public ::testing::Test {
 protected:
-    lk::VirtualClock clock_;
-    lk::UsLayout layout_;
-    lk::RecordingKeyboard keyboard_{layout_, clock_};
-    lk::ScopedKeyboard keyboardScope_{keyboard_};
+    lk::SimPlatform sim_ = lk::MakeSimPlatform();
+    lk::VirtualClock& clock_ = sim_.clock;
+    const lk::UsLayout layout_{};
+    lk::RecordingKeyboard& keyboard_ = sim_.keyboard;
+    const lk::ScopedPlatform platform_{sim_.Parts()};
 };
 
 struct KeywordRow {

@@ -7,67 +7,12 @@
 #include "reader/reader_connection.h"
 #include "reader/tag_inventory.h"
 
-namespace lk {
-
-void PrintTo(const StatusEntry& entry, std::ostream* out) {
-    if (entry.kind == StatusEntry::Kind::Repaint) {
-        *out << "{Repaint}";
-    } else {
-        *out << "{Text,\"" << entry.text << "\"}";
-    }
-}
-
-}  // namespace lk
-
 lk::EmulatedTag Tag(lk::BYTE protocol, const std::string& id) {
     lk::EmulatedTag tag{.protocol = protocol, .id = {}};
     for (std::size_t i = 0; i + 1 < id.size(); i += 2) {
         tag.id.push_back(static_cast<lk::BYTE>(std::stoul(id.substr(i, 2), nullptr, 16)));
     }
     return tag;
-}
-
-std::string Describe(const lk::DriverCall& call) {
-    using lk::DriverOp;
-    switch (call.op) {
-        case DriverOp::CountDevices:
-            return "count";
-        case DriverOp::OpenByDescription:
-            return "open " + call.bytes;
-        case DriverOp::Purge:
-            return "purge " + std::to_string(call.first);
-        case DriverOp::SetTimeouts:
-            return "timeouts " + std::to_string(call.first) + "/" + std::to_string(call.second);
-        case DriverOp::SetBaudRate:
-            return "baud " + std::to_string(call.first);
-        case DriverOp::SetDtr:
-            return "dtr on";
-        case DriverOp::ClearDtr:
-            return "dtr off";
-        case DriverOp::Write:
-            return "write " + call.bytes;
-        case DriverOp::GetQueueStatus:
-            return "status " + std::to_string(call.first);
-        case DriverOp::Read:
-            return "read " + std::to_string(call.second) + "/" + std::to_string(call.first);
-        case DriverOp::Close:
-            return "close";
-    }
-    return "?";
-}
-
-std::vector<std::string> Outline(const std::vector<lk::DriverCall>& calls) {
-    std::vector<std::string> lines;
-    for (const lk::DriverCall& call : calls) {
-        const bool receiving =
-            call.op == lk::DriverOp::GetQueueStatus || call.op == lk::DriverOp::Read;
-        if (!receiving) {
-            lines.push_back(Describe(call));
-        } else if (lines.empty() || lines.back() != "receive") {
-            lines.emplace_back("receive");
-        }
-    }
-    return lines;
 }
 
 void LoadAnswer(const std::string& answer) {
@@ -106,6 +51,11 @@ lk::DWORD ReaderTest::Waiting() {
     lk::DWORD waiting = 0;
     lk::ReaderDriver().GetQueueStatus(g_hReader, &waiting);
     return waiting;
+}
+
+bool ReaderTest::BufferIsFillOnly(std::size_t from) const {
+    return std::all_of(g_rxBuffer.begin() + static_cast<std::ptrdiff_t>(from), g_rxBuffer.end(),
+                       [](lk::BYTE byte) { return byte == kRxFillByte; });
 }
 
 std::vector<lk::DWORD> ReaderTest::SleepDurations() const {

@@ -1,30 +1,19 @@
 #pragma once
-// Installs an emulated reader module, a virtual clock and a recording bar window, and starts each
-// test from the reader link's start-up state.
+// Installs the simulated platform, whose emulated reader module, virtual clock and recording bar
+// window the reader tests drive, and starts each test from the reader link's start-up state.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/sim/emulated_reader.h"
-#include "platform/sim/recording_status_display.h"
-#include "platform/sim/virtual_clock.h"
-
-namespace lk {
-void PrintTo(const StatusEntry& entry, std::ostream* out);
-}  // namespace lk
+#include "platform/sim/driver_call_text.h"
+#include "platform/sim/sim_platform.h"
 
 // A tag under `protocol` whose ID, most significant byte first, is the hex text `id`.
 lk::EmulatedTag Tag(lk::BYTE protocol, const std::string& id);
-
-// One line per driver call, e.g. "count", "open Velmor-TQ9", "write 0108000304FF0000",
-// "status 19", "read 19/19".
-std::string Describe(const lk::DriverCall& call);
-// The same, with every run of queue-status and read calls folded into one "receive" line.
-std::vector<std::string> Outline(const std::vector<lk::DriverCall>& calls);
 
 // Puts `answer` at the start of g_rxBuffer with the drain's fill behind it.
 void LoadAnswer(const std::string& answer);
@@ -47,15 +36,16 @@ protected:
     // Lets the module's answers arrive without the logic sleeping.
     void Wait(std::uint64_t milliseconds) { clock.Advance(milliseconds); }
     lk::DWORD Waiting();
+    // Whether g_rxBuffer holds only the drain's fill from `from` on.
+    bool BufferIsFillOnly(std::size_t from = 0) const;
     std::vector<lk::DWORD> SleepDurations() const;
 
-    lk::VirtualClock clock;
-    lk::EmulatedReader reader{clock};
-    lk::ReaderFirmware& firmware = reader.Firmware();
-    lk::RecordingStatusDisplay display;
+    lk::SimPlatform sim = lk::MakeSimPlatform();
+    lk::VirtualClock& clock = sim.clock;
+    lk::EmulatedReader& reader = sim.reader;
+    lk::ReaderFirmware& firmware = sim.firmware;
+    lk::RecordingStatusDisplay& display = sim.display;
 
 private:
-    lk::ScopedClock scopedClock_{clock};
-    lk::ScopedReaderDriver scopedReader_{reader};
-    lk::ScopedStatusDisplay scopedDisplay_{display};
+    const lk::ScopedPlatform installed_{sim.Parts()};
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "reader/command_frames.h"
 #include "reader/reader_connection.h"
@@ -189,12 +191,10 @@ TEST_F(TagReadCycleTest, UnpluggingAtAnyDriverCallEndsTheCycleQuietlyWithNothing
         for (std::size_t unplugAt = 1; unplugAt <= reference.size(); ++unplugAt) {
             SCOPED_TRACE("unplugged at driver call " + std::to_string(unplugAt) + ": " +
                          Describe(reference[unplugAt - 1]));
-            lk::VirtualClock moduleClock;
-            EmulatedReader module(moduleClock);
-            lk::RecordingStatusDisplay bar;
-            const lk::ScopedClock useClock(moduleClock);
-            const lk::ScopedReaderDriver useModule(module);
-            const lk::ScopedStatusDisplay useBar(bar);
+            lk::SimPlatform moduleSim = lk::MakeSimPlatform();
+            const lk::ScopedPlatform useModule(moduleSim.Parts());
+            EmulatedReader& module = moduleSim.reader;
+            const lk::RecordingStatusDisplay& bar = moduleSim.display;
             module.Firmware().SetTags({tag});
             module.Firmware().UnplugAtCall(unplugAt);
             g_strTagId = "earlier";
@@ -223,6 +223,28 @@ TEST_F(TagReadCycleTest, UnpluggingAtAnyDriverCallEndsTheCycleQuietlyWithNothing
             }
         }
     }
+}
+
+TEST_F(TagReadCycleTest, TagsCanChangeWhileAnotherThreadRunsCycles) {
+    const lk::EmulatedTag tag = Tag(ReaderFirmware::kIso15693, "E004010012345678");
+    std::atomic<bool> done = false;
+    std::thread presenter([&] {
+        for (int i = 0; !done; ++i) {
+            firmware.SetTags(i % 2 == 0 ? std::vector<lk::EmulatedTag>{tag}
+                                        : std::vector<lk::EmulatedTag>{});
+            std::this_thread::yield();
+        }
+    });
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        const CycleOutcome outcome = RunCycle();
+        EXPECT_EQ(outcome.connect, CONNECT_OK);
+        if (outcome.read == 1) {
+            EXPECT_EQ(g_strTagId, "E004010012345678");
+        }
+    }
+    done = true;
+    presenter.join();
+    EXPECT_FALSE(reader.IsOpen());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_platform.h"
 #include "platform/window_services.h"
 
 namespace {
@@ -28,8 +28,9 @@ protected:
         return finder.Windows();
     }
 
-    SimDesktop desktop_;
-    lk::ScopedWindowServices services_{desktop_};
+    lk::SimPlatform sim_ = lk::MakeSimPlatform();
+    SimDesktop& desktop_ = sim_.desktop;
+    const lk::ScopedPlatform platform_{sim_.Parts()};
 };
 
 TEST_F(WindowEngineTest, WithoutCriteriaListsEveryTopLevelWindowOrOnlyTheFirst) {

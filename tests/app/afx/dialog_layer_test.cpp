@@ -5,7 +5,7 @@
 
 #include "app/afx/dialog.h"
 #include "app/afx/win_app.h"
-#include "tests/app/afx/scripted_toolkit.h"
+#include "platform/sim/sim_platform.h"
 
 namespace {
 
@@ -55,8 +55,9 @@ protected:
 
 class DialogLayer : public ::testing::Test {
 protected:
-    ScriptedToolkit toolkit;
-    const lk::ScopedDialogToolkit toolkitSlot{toolkit};
+    lk::SimPlatform sim = lk::MakeSimPlatform();
+    ScriptedToolkit& toolkit = sim.toolkit;
+    const lk::ScopedPlatform platform{sim.Parts()};
     TestDialog dialog;
 };
 

@@ -17,10 +17,8 @@
 #include "app/qt/ansi_text.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "app/resource.h"
-#include "platform/keys/us_layout.h"
-#include "platform/sim/emulated_reader.h"
-#include "platform/sim/recording_keyboard.h"
-#include "platform/sim/sim_desktop.h"
+#include "platform/platform.h"
+#include "platform/sim/sim_platform.h"
 #include "platform/std/steady_clock.h"
 
 namespace {
@@ -66,22 +64,15 @@ int main(int argc, char** argv) {
     }
 
     lk::SteadyClock clock;
-    lk::EmulatedReader reader(clock);
-    const lk::UsLayout layout{};
-    lk::RecordingKeyboard keyboard(layout, clock);
-    lk::SimDesktop desktop;
     lk::QtDialogToolkit toolkit;
-    BarWindowDisplay display;
-    const lk::ScopedClock clockSlot(clock);
-    const lk::ScopedReaderDriver readerSlot(reader);
-    const lk::ScopedKeyboard keyboardSlot(keyboard);
-    const lk::ScopedWindowServices windowSlot(desktop);
-    const lk::ScopedDialogToolkit toolkitSlot(toolkit);
-    const lk::ScopedStatusDisplay displaySlot(display);
+    BarWindowDisplay barWindow;
+    lk::SimPlatform sim = lk::MakeSimPlatform(
+        {.clock = &clock, .statusDisplay = &barWindow, .dialogToolkit = &toolkit});
+    const lk::ScopedPlatform platform(sim.Parts());
 
-    reader.Firmware().SetAttached(state != "none");
+    sim.firmware.SetAttached(state != "none");
     if (!id.empty()) {
-        reader.Firmware().SetTags({{lk::ReaderFirmware::kIso15693, id}});
+        sim.firmware.SetTags({{lk::ReaderFirmware::kIso15693, id}});
     }
     WatchTheField();
     return AfxWinMain();

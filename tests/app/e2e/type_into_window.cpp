@@ -1,4 +1,4 @@
-// Types a keystroke script with the program's engine through the real X11 backends, the way a
+// Types a keystroke script with the program's engine on the real Linux platform, the way a
 // script with window targeting runs: the target is found by title or class, brought to the
 // foreground, and typed into while it stays there. Prints "typed in <ms> ms" and ends with 0
 // when Run succeeds, 1 when it gives up.
@@ -11,10 +11,9 @@
 #include <string>
 
 #include "engine/keystroke_engine.h"
-#include "platform/std/steady_clock.h"
-#include "platform/x11/x11_window_services.h"
-#include "platform/x11/x_connection.h"
-#include "platform/x11/xtest_keyboard.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/sim/recording_status_display.h"
+#include "platform/sim/scripted_toolkit.h"
 
 int main(int argc, char** argv) {
     std::string title;
@@ -42,21 +41,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    auto connection = lk::XConnection::Open();
-    if (connection == nullptr) {
-        std::fprintf(stderr, "type_into_window: cannot open the display\n");
+    std::unique_ptr<lk::LinuxPlatform> desktop;
+    try {
+        desktop = lk::MakeLinuxPlatform({});
+    } catch (const lk::PlatformError& error) {
+        std::fprintf(stderr, "type_into_window: %s\n", error.what());
         return 2;
     }
-    auto keyboard = lk::XTestKeyboard::Create(*connection);
-    if (keyboard == nullptr) {
-        std::fprintf(stderr, "type_into_window: no XTest\n");
-        return 2;
-    }
-    lk::X11WindowServices windows(*connection);
-    lk::SteadyClock clock;
-    const lk::ScopedKeyboard keyboardSlot(*keyboard);
-    const lk::ScopedWindowServices windowSlot(windows);
-    const lk::ScopedClock clockSlot(clock);
+    // Neither a status display nor dialogs are used: the recording and scripted ones stand in.
+    lk::RecordingStatusDisplay display;
+    lk::ScriptedToolkit toolkit;
+    const lk::ScopedPlatform platform(desktop->Parts(display, toolkit));
 
     const auto start = std::chrono::steady_clock::now();
     bool typed = false;

@@ -15,11 +15,8 @@
 #include "app/larkspur_dlg.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "app/resource.h"
-#include "platform/sim/emulated_reader.h"
 #include "platform/sim/key_event_text.h"
-#include "platform/sim/recording_keyboard.h"
-#include "platform/sim/sim_desktop.h"
-#include "platform/sim/virtual_clock.h"
+#include "platform/sim/sim_platform.h"
 
 namespace lk {
 
@@ -82,22 +79,25 @@ protected:
         return opens;
     }
 
-    VirtualClock clock;
-    EmulatedReader reader{clock};
-    ReaderFirmware& firmware = reader.Firmware();
-    const UsLayout layout{};
-    RecordingKeyboard recorder{layout, clock};
-    HookedKeyboard keyboard{recorder};
-    SimDesktop desktop;
+    // Swaps the simulated keyboard for the hooked one around it.
+    Platform WithHookedKeyboard() {
+        Platform parts = sim.Parts();
+        parts.keyboard = &keyboard;
+        return parts;
+    }
+
     QtDialogToolkit toolkit;
     BarWindowDisplay display;
+    SimPlatform sim = MakeSimPlatform({.statusDisplay = &display, .dialogToolkit = &toolkit});
+    VirtualClock& clock = sim.clock;
+    EmulatedReader& reader = sim.reader;
+    ReaderFirmware& firmware = sim.firmware;
+    const UsLayout layout{};
+    RecordingKeyboard& recorder = sim.keyboard;
+    HookedKeyboard keyboard{recorder};
+    SimDesktop& desktop = sim.desktop;
 
-    const ScopedClock clockSlot{clock};
-    const ScopedReaderDriver readerSlot{reader};
-    const ScopedKeyboard keyboardSlot{keyboard};
-    const ScopedWindowServices windowSlot{desktop};
-    const ScopedDialogToolkit toolkitSlot{toolkit};
-    const ScopedStatusDisplay displaySlot{display};
+    const ScopedPlatform platform{WithHookedKeyboard()};
 };
 
 }  // namespace lk

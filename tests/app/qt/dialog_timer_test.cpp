@@ -9,6 +9,7 @@
 
 #include "app/afx/dialog.h"
 #include "app/qt/qt_dialog_toolkit.h"
+#include "platform/sim/sim_platform.h"
 
 namespace lk {
 namespace {
@@ -73,17 +74,17 @@ private:
 
 TEST(DialogTimer, ALongTickIsFollowedByOneTickNotABurst) {
     QtDialogToolkit toolkit;
-    const ScopedDialogToolkit slot(toolkit);
+    SimPlatform sim = MakeSimPlatform({.dialogToolkit = &toolkit});
+    const ScopedPlatform platform(sim.Parts());
     TickingDialog dialog;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     ASSERT_EQ(dialog.ticks.size(), 4U);
     EXPECT_FALSE(dialog.overlapped);
-    // Eight periods passed during the first tick; after it, ticks keep their period. A precise
-    // timer never fires early, so the gaps can only be longer than a period, never shorter.
+    // Eight periods passed during the first tick; a burst would deliver the missed ones back to
+    // back. The timer keeps its phase, so a tick that a busy machine delivers late is followed by
+    // a gap somewhat shorter than a period: half a period tells the two apart.
     for (std::size_t i = 2; i < dialog.ticks.size(); ++i) {
-        EXPECT_GE(dialog.ticks[i].start - dialog.ticks[i - 1].start,
-                  kPeriod - std::chrono::milliseconds(2))
-            << "tick " << i;
+        EXPECT_GE(dialog.ticks[i].start - dialog.ticks[i - 1].start, kPeriod / 2) << "tick " << i;
     }
 }
 

@@ -43,12 +43,11 @@ TEST_F(PollCycle, EachOutcomeLeavesItsTextTypesOnlyAnIdAndLeavesNoDeviceOpen) {
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        VirtualClock caseClock;
-        EmulatedReader caseReader(caseClock);
-        RecordingKeyboard caseKeyboard(layout, caseClock);
-        const ScopedClock caseClockSlot(caseClock);
-        const ScopedReaderDriver caseReaderSlot(caseReader);
-        const ScopedKeyboard caseKeyboardSlot(caseKeyboard);
+        SimPlatform caseSim =
+            MakeSimPlatform({.statusDisplay = &display, .dialogToolkit = &toolkit});
+        const ScopedPlatform casePlatform(caseSim.Parts());
+        EmulatedReader& caseReader = caseSim.reader;
+        const RecordingKeyboard& caseKeyboard = caseSim.keyboard;
         c.arrange(caseReader);
         RunBarWindow([&](CLarkspurDlg& dlg) {
             dlg.SendMessageA(WM_TIMER, CLarkspurDlg::kPollTimerId);

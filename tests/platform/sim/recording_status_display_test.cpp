@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "reader_fixture.h"
+#include "platform/sim/sim_platform.h"
 
 namespace {
 
 using lk::StatusEntry;
 
 TEST(RecordingStatusDisplay, RecordsTextsAndRepaintsInOneOrderedList) {
-    lk::RecordingStatusDisplay display;
+    lk::SimPlatform sim = lk::MakeSimPlatform();
+    const lk::RecordingStatusDisplay& display = sim.display;
     EXPECT_EQ(display.CurrentText(), "--- NO DATA ---");
-    lk::ScopedStatusDisplay use(display);
+    const lk::ScopedPlatform use(sim.Parts());
     lk::ShowStatusText("TQ9 not found");
     lk::RepaintStatusNow();
     lk::ShowStatusText("----");

@@ -27,7 +27,8 @@ struct Visit {
 };
 
 TEST(SimDesktop, EnumeratesInCreationOrderAndStopsWhenTheCallbackSaysSo) {
-    SimDesktop desktop;
+    lk::VirtualClock clock;
+    SimDesktop desktop(clock);
     const HWND first = desktop.AddWindow({"first", "A", ""});
     const HWND child = desktop.AddWindow({"child", "B", ""}, first);
     const HWND second = desktop.AddWindow({"second", "A", ""});
@@ -49,7 +50,8 @@ TEST(SimDesktop, EnumeratesInCreationOrderAndStopsWhenTheCallbackSaysSo) {
 }
 
 TEST(SimDesktop, TextCallsKeepTheBufferRules) {
-    SimDesktop desktop;
+    lk::VirtualClock clock;
+    SimDesktop desktop(clock);
     const HWND window = desktop.AddWindow({"Notepad", "Edit", "contents"});
     const HWND untitled = desktop.AddWindow({"", "", ""});
 
@@ -77,7 +79,8 @@ TEST(SimDesktop, TextCallsKeepTheBufferRules) {
 }
 
 TEST(SimDesktop, HungWindowTimesOutAndTheRequestIsRecorded) {
-    SimDesktop desktop;
+    lk::VirtualClock clock;
+    SimDesktop desktop(clock);
     const HWND window = desktop.AddWindow({"t", "c", "text"});
     desktop.SetHung(window, true);
 
@@ -124,19 +127,9 @@ TEST(SimDesktop, ForegroundMovesByActivationUnlessRefusedAndAtScheduledTimes) {
     EXPECT_EQ(desktop.ActivationRequests(), (std::vector<HWND>{editor, browser}));
 }
 
-TEST(SimDesktop, ScheduledSwitchReadsTheInstalledClockWhenGivenNone) {
-    lk::VirtualClock clock;
-    const lk::ScopedClock installed(clock);
-    SimDesktop desktop;
-    const HWND window = desktop.AddWindow({"w", "c", ""});
-    desktop.ScheduleForegroundSwitch(10, window);
-    EXPECT_EQ(desktop.GetForegroundWindow(), nullptr);
-    clock.Advance(10);
-    EXPECT_EQ(desktop.GetForegroundWindow(), window);
-}
-
 TEST(SimDesktop, LowerCasesWindows1252ByteWise) {
-    SimDesktop desktop;
+    lk::VirtualClock clock;
+    SimDesktop desktop(clock);
     std::string text =
         "AZaz09@[`{"
         "\xC0\xC9\xD6\xD7\xD8\xDE\xDF"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <cstdint>
+#include <string>
+#include <vector>
 
-#include "reader/reader_connection.h"
-#include "reader/tag_inventory.h"
-#include "reader_fixture.h"
+#include "platform/sim/driver_call_text.h"
+#include "platform/sim/virtual_clock.h"
 
 namespace {
 
@@ -15,8 +15,10 @@ using lk::EmulatedReader;
 using lk::FT_HANDLE;
 using lk::ReaderFirmware;
 
-class EmulatedReaderTest : public ReaderTest {
+class EmulatedReaderTest : public ::testing::Test {
 protected:
+    // Lets the module's answers arrive.
+    void Wait(std::uint64_t milliseconds) { clock.Advance(milliseconds); }
     FT_HANDLE Open() {
         FT_HANDLE handle = nullptr;
         EXPECT_EQ(reader.OpenByDescription("Velmor-TQ9", lk::FT_OPEN_BY_DESCRIPTION, &handle),
@@ -45,6 +47,10 @@ protected:
         reader.GetQueueStatus(handle, &waiting);
         return waiting;
     }
+
+    lk::VirtualClock clock;
+    EmulatedReader reader{clock};
+    ReaderFirmware& firmware = reader.Firmware();
 };
 
 TEST_F(EmulatedReaderTest, AnswersEveryWellFormedFrameAndRejectsMalformedOnes) {
@@ -99,9 +105,10 @@ TEST_F(EmulatedReaderTest, AnswersArriveAtLinkSpeed) {
 
 TEST_F(EmulatedReaderTest, InventoryListsTheTagsOfTheSelectedProtocolLeastSignificantByteFirst) {
     const std::vector<lk::EmulatedTag> field = {
-        Tag(ReaderFirmware::kIso15693, "E004010012345678"),
-        Tag(ReaderFirmware::kSecondProtocol, "0102030405060708090A"),
-        Tag(ReaderFirmware::kIso15693, "E0040100ABCDEF01"),
+        {ReaderFirmware::kIso15693, {0xE0, 0x04, 0x01, 0x00, 0x12, 0x34, 0x56, 0x78}},
+        {ReaderFirmware::kSecondProtocol,
+         {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A}},
+        {ReaderFirmware::kIso15693, {0xE0, 0x04, 0x01, 0x00, 0xAB, 0xCD, 0xEF, 0x01}},
     };
     firmware.SetTags(field);
     const FT_HANDLE handle = Open();
@@ -215,28 +222,6 @@ TEST_F(EmulatedReaderTest, RecordsEveryCallInOrderWithItsArguments) {
                                                "read " + size + "/" + size,
                                                "close"};
     EXPECT_EQ(described, expected);
-}
-
-TEST_F(EmulatedReaderTest, TagsCanChangeWhileAnotherThreadRunsCycles) {
-    const lk::EmulatedTag tag = Tag(ReaderFirmware::kIso15693, "E004010012345678");
-    std::atomic<bool> done = false;
-    std::thread presenter([&] {
-        for (int i = 0; !done; ++i) {
-            firmware.SetTags(i % 2 == 0 ? std::vector<lk::EmulatedTag>{tag}
-                                        : std::vector<lk::EmulatedTag>{});
-            std::this_thread::yield();
-        }
-    });
-    for (int cycle = 0; cycle < 20; ++cycle) {
-        const CycleOutcome outcome = RunCycle();
-        EXPECT_EQ(outcome.connect, CONNECT_OK);
-        if (outcome.read == 1) {
-            EXPECT_EQ(g_strTagId, "E004010012345678");
-        }
-    }
-    done = true;
-    presenter.join();
-    EXPECT_FALSE(reader.IsOpen());
 }
 
 }  // namespace
