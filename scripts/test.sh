@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised build and in the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, and cross-builds for Windows with warnings
-# as errors and runs the Windows suites under Wine.
+# as errors and runs the Windows suites under Wine. The optimised build is also packed as a .deb,
+# which its tests install and remove again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,10 @@ for preset in release asan; do
     echo "=== ${preset}: configure and build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
+    if [[ $preset == release ]]; then
+        echo "=== release: Debian package"
+        (cd "build/$preset" && cpack -G DEB >/dev/null && ls larkspur_*.deb)
+    fi
     echo "=== ${preset}: test"
     ctest --preset "$preset" -j "$jobs"
 done
