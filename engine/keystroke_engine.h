@@ -50,6 +50,8 @@ public:
 private:
     void Compile();
     void CompileLiteral();
+    // Makes room for the actions that most scripts of this length compile to.
+    void ReserveActions();
     // One action of the walk or of a repeated block: updates the lock flags, pauses or emits.
     bool PlayAction(const KeyAction& action, CWindowEngine& finder, bool& ctrlLocked,
                     bool& altLocked, bool& shiftLocked);
