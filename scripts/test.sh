@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised build and in the
-# AddressSanitizer + UndefinedBehaviorSanitizer build.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, and runs every fuzz target briefly on its
+# seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,6 @@ for preset in release asan; do
     echo "=== ${preset}: test"
     ctest --preset "$preset" -j "$jobs"
 done
+
+echo "=== fuzz: build and run each target briefly"
+bash scripts/fuzz.sh 45
