@@ -1,0 +1,169 @@
+// A long run of the poll cycle on the virtual clock, through every scene the emulated module
+// plays: a tag under either protocol, no tag, no module, a module pulled out at any driver call
+// and plugged in again, an open or a count that fails, a silent module. Nothing may stay open
+// after a tick, and the memory the program holds must not grow with the number of ticks.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "app/bar_window_display.h"
+#include "app/larkspur_app.h"
+#include "app/larkspur_dlg.h"
+#include "app/resource.h"
+#include "platform/sim/emulated_reader.h"
+#include "platform/sim/key_event_text.h"
+#include "platform/sim/recording_keyboard.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/sim/us_layout.h"
+#include "platform/sim/virtual_clock.h"
+#include "tests/app/afx/scripted_toolkit.h"
+
+namespace {
+
+// Blocks the program holds at a time: every allocation counts until it is freed.
+std::atomic<std::int64_t> g_liveAllocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    g_liveAllocations.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+void operator delete(void* block) noexcept {
+    if (block != nullptr) {
+        g_liveAllocations.fetch_sub(1, std::memory_order_relaxed);
+        std::free(block);
+    }
+}
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+
+namespace {
+
+#ifndef LARKSPUR_SOAK_TICKS
+#define LARKSPUR_SOAK_TICKS 100000
+#endif
+constexpr int kTicks = LARKSPUR_SOAK_TICKS;
+// Ticks before the memory is first measured: caches and buffers that are made once are made.
+constexpr int kWarmUpTicks = 1000;
+
+const lk::EmulatedTag kTag{lk::EmulatedReader::kIso15693,
+                           {0xE0, 0x04, 0x01, 0x50, 0x8A, 0x3C, 0x21, 0x7F}};
+const lk::EmulatedTag kSecondTag{lk::EmulatedReader::kSecondProtocol,
+                                 {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A}};
+
+enum class Scene {
+    Tag,
+    NoTag,
+    SecondProtocol,
+    Unplug,
+    Replug,
+    OpenFails,
+    CountFails,
+    Silent,
+    Gone
+};
+constexpr Scene kScenes[] = {Scene::Tag,        Scene::NoTag,  Scene::SecondProtocol,
+                             Scene::Unplug,     Scene::Replug, Scene::OpenFails,
+                             Scene::CountFails, Scene::Silent, Scene::Gone};
+
+class Soak : public ::testing::Test {
+protected:
+    void Arrange(Scene scene, int tick) {
+        reader.SetAttached(scene != Scene::Gone);
+        reader.SetOpenFails(scene == Scene::OpenFails);
+        reader.SetCountFails(scene == Scene::CountFails);
+        reader.SetSilent(scene == Scene::Silent);
+        if (scene == Scene::Tag || scene == Scene::Unplug) {
+            reader.SetTags({kTag});
+        } else if (scene == Scene::SecondProtocol) {
+            reader.SetTags({kSecondTag});
+        } else {
+            reader.SetTags({});
+        }
+        if (scene == Scene::Unplug) {
+            // A different driver call each time, up to the last of a tagged tick.
+            reader.UnplugAtCall(static_cast<std::size_t>(tick / 9 % 160) + 1);
+        }
+    }
+
+    // What a tick of the scene types; null where it depends on the call the module is pulled at.
+    static const char* Typed(Scene scene) {
+        switch (scene) {
+            case Scene::Tag:
+                return "E00401508A3C217F\r\n";
+            case Scene::SecondProtocol:
+                return "0102030405060708090A\r\n";
+            case Scene::Unplug:
+                return nullptr;
+            default:
+                return "";
+        }
+    }
+
+    lk::VirtualClock clock;
+    lk::EmulatedReader reader{clock};
+    const lk::UsLayout layout{};
+    lk::RecordingKeyboard keyboard{layout, clock};
+    lk::SimDesktop desktop{clock};
+    lk::ScriptedToolkit toolkit;
+    BarWindowDisplay barWindow;
+    const lk::ScopedClock clockSlot{clock};
+    const lk::ScopedReaderDriver readerSlot{reader};
+    const lk::ScopedKeyboard keyboardSlot{keyboard};
+    const lk::ScopedWindowServices windowSlot{desktop};
+    const lk::ScopedDialogToolkit toolkitSlot{toolkit};
+    const lk::ScopedStatusDisplay displaySlot{barWindow};
+};
+
+TEST_F(Soak, TicksThroughEveryScenePreservingMemoryAndClosingEveryHandle) {
+    desktop.AddWindow({"Notepad - notes.txt", "Notepad", ""});
+    CLarkspurDlg dlg;
+    theApp.m_pMainWnd = &dlg;
+    std::int64_t liveAfterWarmUp = 0;
+    int failures = 0;
+    toolkit.script = {[&](lk::IDialogEvents&) {
+        for (int tick = 0; tick < kTicks && failures < 10; ++tick) {
+            const Scene scene = kScenes[tick % std::size(kScenes)];
+            Arrange(scene, tick);
+            dlg.SendMessage(lk::WM_TIMER, CLarkspurDlg::kPollTimerId);
+
+            const char* typed = Typed(scene);
+            const bool typedRight =
+                typed == nullptr || lk::TypedText(keyboard.Events(), layout) == typed;
+            if (reader.IsOpen() || !typedRight) {
+                ADD_FAILURE() << "tick " << tick << " scene " << static_cast<int>(scene)
+                              << (reader.IsOpen() ? ": a handle stayed open" : ": typed wrong");
+                ++failures;
+            }
+            // The test reads each tick's record and drops it; the program keeps none of it.
+            reader.ClearCalls();
+            keyboard.ClearEvents();
+            clock.ClearSleeps();
+            if (tick + 1 == kWarmUpTicks) {
+                liveAfterWarmUp = g_liveAllocations.load();
+            }
+        }
+    }};
+    toolkit.script.push_back(lk::ScriptedToolkit::Command(lk::IDCANCEL));
+    dlg.DoModal();
+    theApp.m_pMainWnd = nullptr;
+
+    EXPECT_EQ(failures, 0);
+    // A few blocks of slack for texts whose capacity settles late; growth per tick would show as
+    // thousands.
+    EXPECT_LE(g_liveAllocations.load() - liveAfterWarmUp, 16) << "blocks held after warm-up";
+}
+
+}  // namespace
