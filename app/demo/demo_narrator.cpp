@@ -40,11 +40,10 @@ void DemoNarrator::OnIdle() {
             QObject::connect(field_, &QObject::destroyed, [this] { field_ = nullptr; });
         }
     }
-    const std::vector<KeyEvent> events = keyboard_.Events();
-    if (events.size() > eventsTold_) {
-        const std::vector<KeyEvent> fresh(events.begin() + static_cast<std::ptrdiff_t>(eventsTold_),
-                                          events.end());
-        eventsTold_ = events.size();
+    // Only what came since the last pass: copying the whole record on every pass would cost more
+    // the longer the program runs.
+    const std::vector<KeyEvent> fresh = keyboard_.EventsSince(eventsTold_, eventsTold_);
+    if (!fresh.empty()) {
         out_ << "typed: " << Quoted(TypedText(fresh, layout_)) << " (" << fresh.size()
              << " key events)" << std::endl;
     }

@@ -3,7 +3,7 @@
 // be followed in a terminal while the keystrokes go to a recording keyboard.
 
 #include <QMetaObject>
-#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -34,7 +34,7 @@ private:
     const UsLayout& layout_;
     std::ostream& out_;
     QLineEdit* field_ = nullptr;
-    std::size_t eventsTold_ = 0;
+    std::uint64_t eventsTold_ = 0;  // sequence number of the first event not yet told
     QMetaObject::Connection idle_;
 };
 

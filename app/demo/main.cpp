@@ -24,6 +24,11 @@ int main() {
     lk::QtDialogToolkit toolkit;
     BarWindowDisplay barWindow;
 
+    // The demonstration runs for as long as the user likes; its recorders keep the recent past.
+    constexpr std::size_t kKeptRecords = 4096;
+    reader.SetCallCapacity(kKeptRecords);
+    keyboard.SetCapacity(kKeptRecords);
+
     const lk::ScopedClock clockSlot(clock);
     const lk::ScopedReaderDriver readerSlot(reader);
     const lk::ScopedKeyboard keyboardSlot(keyboard);

@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/reader_driver.h"
+#include "platform/sim/bounded_log.h"
 
 namespace lk {
 
@@ -126,9 +127,12 @@ public:
     // releases the handle it is given.
     void UnplugAtCall(std::size_t n);
 
-    // Every driver call so far, in order.
+    // The driver calls so far, in order: the newest kDefaultCallCapacity of them (or as many as
+    // set), so a program that runs for days holds a bounded record.
+    static constexpr std::size_t kDefaultCallCapacity = std::size_t{1} << 18;
     std::vector<DriverCall> Calls() const;
     void ClearCalls();
+    void SetCallCapacity(std::size_t calls);
     // Whether a handle is open that nobody has closed.
     bool IsOpen() const;
     // The protocol byte of the last setup frame, 0 before any.
@@ -184,7 +188,7 @@ private:
     std::uint64_t lineFreeUs_ = 0;
     std::deque<Transmission> inFlight_;
     std::deque<BYTE> queue_;
-    std::vector<DriverCall> calls_;
+    BoundedLog<DriverCall> calls_{kDefaultCallCapacity};
 };
 
 }  // namespace lk

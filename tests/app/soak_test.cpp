@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -129,30 +130,42 @@ protected:
 
 TEST_F(Soak, TicksThroughEveryScenePreservingMemoryAndClosingEveryHandle) {
     desktop.AddWindow({"Notepad - notes.txt", "Notepad", ""});
+    // The recorders keep only the recent past, as in the demonstration.
+    constexpr std::size_t kKept = 512;
+    reader.SetCallCapacity(kKept);
+    keyboard.SetCapacity(kKept);
     CLarkspurDlg dlg;
     theApp.m_pMainWnd = &dlg;
-    std::int64_t liveAfterWarmUp = 0;
+    // Peak of the blocks held over the ticks just after the warm-up and over the last ticks: the
+    // recorders' contents vary with the scenes, so single samples would be noisy.
+    std::int64_t earlyPeak = 0;
+    std::int64_t latePeak = 0;
     int failures = 0;
     toolkit.script = {[&](lk::IDialogEvents&) {
+        std::uint64_t nextEvent = 0;
         for (int tick = 0; tick < kTicks && failures < 10; ++tick) {
             const Scene scene = kScenes[tick % std::size(kScenes)];
             Arrange(scene, tick);
             dlg.SendMessage(lk::WM_TIMER, CLarkspurDlg::kPollTimerId);
 
             const char* typed = Typed(scene);
-            const bool typedRight =
-                typed == nullptr || lk::TypedText(keyboard.Events(), layout) == typed;
-            if (reader.IsOpen() || !typedRight) {
+            const std::string typedNow =
+                lk::TypedText(keyboard.EventsSince(nextEvent, nextEvent), layout);
+            if (reader.IsOpen() || (typed != nullptr && typedNow != typed) ||
+                reader.Calls().size() > kKept || keyboard.Events().size() > kKept) {
                 ADD_FAILURE() << "tick " << tick << " scene " << static_cast<int>(scene)
-                              << (reader.IsOpen() ? ": a handle stayed open" : ": typed wrong");
+                              << (reader.IsOpen() ? ": a handle stayed open" : "") << " typed "
+                              << typedNow;
                 ++failures;
             }
-            // The test reads each tick's record and drops it; the program keeps none of it.
-            reader.ClearCalls();
-            keyboard.ClearEvents();
+            // The virtual clock is the tests' own and keeps every sleep.
             clock.ClearSleeps();
-            if (tick + 1 == kWarmUpTicks) {
-                liveAfterWarmUp = g_liveAllocations.load();
+            const std::int64_t live = g_liveAllocations.load();
+            if (tick >= kWarmUpTicks && tick < 2 * kWarmUpTicks) {
+                earlyPeak = std::max(earlyPeak, live);
+            }
+            if (tick >= kTicks - kWarmUpTicks) {
+                latePeak = std::max(latePeak, live);
             }
         }
     }};
@@ -161,9 +174,9 @@ TEST_F(Soak, TicksThroughEveryScenePreservingMemoryAndClosingEveryHandle) {
     theApp.m_pMainWnd = nullptr;
 
     EXPECT_EQ(failures, 0);
-    // A few blocks of slack for texts whose capacity settles late; growth per tick would show as
-    // thousands.
-    EXPECT_LE(g_liveAllocations.load() - liveAfterWarmUp, 16) << "blocks held after warm-up";
+    // A block kept per tick would show as tens of thousands.
+    EXPECT_LE(latePeak - earlyPeak, 64)
+        << "blocks held: " << earlyPeak << " early, " << latePeak << " late";
 }
 
 }  // namespace
