@@ -4,9 +4,9 @@
 
 #include "app/larkspur_dlg.h"
 #include "engine/keystroke_engine.h"
-#include "platform/reader_driver.h"
 #include "reader/command_frames.h"
-#include "reader/reader_link.h"
+#include "reader/link_io.h"
+#include "reader/reader_connection.h"
 #include "reader/tag_inventory.h"
 
 namespace {
@@ -39,6 +39,6 @@ void CLarkspurDlg::OnTimer(lk::UINT_PTR) {
         engine.SetWindowTitle(nullptr);
         engine.Run();
     }
-    lk::ReaderDriver().Close(g_hReader);
+    CloseReader();
     Default();
 }

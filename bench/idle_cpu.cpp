@@ -13,10 +13,10 @@
 #include "app/larkspur_app.h"
 #include "app/larkspur_dlg.h"
 #include "app/qt/qt_dialog_toolkit.h"
+#include "platform/keys/us_layout.h"
 #include "platform/sim/emulated_reader.h"
 #include "platform/sim/recording_keyboard.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/sim/us_layout.h"
 #include "platform/std/steady_clock.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     }
     lk::SteadyClock clock;
     lk::EmulatedReader reader(clock);
-    reader.SetAttached(false);
+    reader.Firmware().SetAttached(false);
     const lk::UsLayout layout{};
     lk::RecordingKeyboard keyboard(layout, clock);
     lk::SimDesktop desktop;

@@ -18,10 +18,10 @@
 #include "app/larkspur_app.h"
 #include "app/larkspur_dlg.h"
 #include "app/qt/qt_dialog_toolkit.h"
+#include "platform/keys/us_layout.h"
 #include "platform/sim/emulated_reader.h"
 #include "platform/sim/recording_keyboard.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/sim/us_layout.h"
 #include "platform/sim/virtual_clock.h"
 #include "platform/std/steady_clock.h"
 
@@ -46,10 +46,10 @@ constexpr SceneInfo kScenes[] = {
 class Rig {
 public:
     Rig(lk::IClock& clock, Scene scene) : clock_(clock), reader_(clock), keyboard_(layout_, clock) {
-        reader_.SetAttached(scene != Scene::NoReader);
+        reader_.Firmware().SetAttached(scene != Scene::NoReader);
         if (scene == Scene::Tagged) {
-            reader_.SetTags({{lk::EmulatedReader::kIso15693,
-                              {0xE0, 0x04, 0x01, 0x50, 0x8A, 0x3C, 0x21, 0x7F}}});
+            reader_.Firmware().SetTags({{lk::ReaderFirmware::kIso15693,
+                                         {0xE0, 0x04, 0x01, 0x50, 0x8A, 0x3C, 0x21, 0x7F}}});
         }
     }
 

@@ -13,8 +13,8 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/keyboard.h"
+#include "platform/keys/us_layout.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/sim/us_layout.h"
 #include "platform/sim/virtual_clock.h"
 #include "platform/window_services.h"
 

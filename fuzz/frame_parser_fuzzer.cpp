@@ -1,8 +1,9 @@
-// The emulated module's frame parser, on frames that are well formed from fields of the input and
-// on raw text. Properties: every frame gets exactly one whole answer, and it is the module's own
-// answer to that command (or its error answer), never a mixture or a stray byte; a well-formed
-// frame of a known command is never answered with the error; a setup frame selects the protocol
-// of its last parameter byte.
+// The reader firmware's frame parser, on frames that are well formed from fields of the input,
+// sent whole after a quiet line, and on raw text arriving in pieces at times the input chooses.
+// Properties: a well-formed frame of a known command gets exactly the module's own answer to it,
+// never the error, and a setup frame selects the protocol of its last parameter byte; whatever
+// raw text comes in, everything the module sends is a run of whole answers of its own, and once
+// the line has been quiet long enough nothing is left pending.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,15 +13,11 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
-#include "platform/sim/emulated_reader.h"
-#include "platform/sim/virtual_clock.h"
+#include "platform/sim/reader_firmware.h"
 
 namespace {
 
-using lk::EmulatedReader;
-
-// Long enough for the largest answer to cross the link.
-constexpr std::uint64_t kAnswerTimeMs = 2000;
+using lk::ReaderFirmware;
 
 std::string Hex(const std::vector<lk::BYTE>& bytes) {
     std::string text;
@@ -43,109 +40,121 @@ std::string WellFormedFrame(lk::BYTE command, const std::vector<lk::BYTE>& param
 }
 
 bool IsKnownCommand(lk::BYTE command) {
-    return command == EmulatedReader::kProbeCommand || command == EmulatedReader::kF0Command ||
-           command == EmulatedReader::kF1Command ||
-           command == EmulatedReader::kInventory15693Command ||
-           command == EmulatedReader::kInventorySecondCommand ||
-           command == EmulatedReader::kPostReadCommand;
+    return command == ReaderFirmware::kProbeCommand || command == ReaderFirmware::kF0Command ||
+           command == ReaderFirmware::kF1Command ||
+           command == ReaderFirmware::kInventory15693Command ||
+           command == ReaderFirmware::kInventorySecondCommand ||
+           command == ReaderFirmware::kPostReadCommand;
 }
 
 std::string ExpectedAnswer(lk::BYTE command, const std::vector<lk::EmulatedTag>& tags,
                            lk::BYTE protocol) {
     switch (command) {
-        case EmulatedReader::kProbeCommand:
-            return EmulatedReader::ProbeAnswer();
-        case EmulatedReader::kSetupCommand:
-            return EmulatedReader::SetupAnswer();
-        case EmulatedReader::kF0Command:
-        case EmulatedReader::kF1Command:
-            return EmulatedReader::ControlAnswer();
-        case EmulatedReader::kInventory15693Command:
-        case EmulatedReader::kInventorySecondCommand:
-            return EmulatedReader::InventoryAnswer(tags, protocol);
-        case EmulatedReader::kPostReadCommand:
-            return EmulatedReader::PostReadAnswer();
+        case ReaderFirmware::kProbeCommand:
+            return ReaderFirmware::ProbeAnswer();
+        case ReaderFirmware::kSetupCommand:
+            return ReaderFirmware::SetupAnswer();
+        case ReaderFirmware::kF0Command:
+        case ReaderFirmware::kF1Command:
+            return ReaderFirmware::ControlAnswer();
+        case ReaderFirmware::kInventory15693Command:
+        case ReaderFirmware::kInventorySecondCommand:
+            return ReaderFirmware::InventoryAnswer(tags, protocol);
+        case ReaderFirmware::kPostReadCommand:
+            return ReaderFirmware::PostReadAnswer();
         default:
-            return EmulatedReader::ErrorAnswer();
+            return ReaderFirmware::ErrorAnswer();
     }
 }
 
-std::string TakeAnswer(EmulatedReader& reader, lk::VirtualClock& clock, lk::FT_HANDLE handle) {
-    clock.Advance(kAnswerTimeMs);
-    lk::DWORD waiting = 0;
-    FUZZ_CHECK(reader.GetQueueStatus(handle, &waiting) == lk::FT_OK);
-    std::string answer(waiting, '\0');
-    lk::DWORD read = 0;
-    FUZZ_CHECK(reader.Read(handle, answer.data(), waiting, &read) == lk::FT_OK);
-    FUZZ_CHECK(read == waiting);
-    return answer;
+// Whether `bytes` is a run of whole answers from `answers`.
+bool IsRunOfAnswers(const std::string& bytes, const std::vector<std::string>& answers) {
+    std::vector<bool> reachable(bytes.size() + 1, false);
+    reachable[0] = true;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (!reachable[at]) {
+            continue;
+        }
+        for (const std::string& answer : answers) {
+            if (!answer.empty() && bytes.compare(at, answer.size(), answer) == 0) {
+                reachable[at + answer.size()] = true;
+            }
+        }
+    }
+    return reachable[bytes.size()];
+}
+
+// Lets the line go quiet until the module has judged every frame and sent every answer.
+std::string Settle(ReaderFirmware& firmware, std::uint64_t& nowUs) {
+    std::string answers;
+    for (int events = 0; const std::optional<std::uint64_t> next = firmware.NextEventUs();
+         ++events) {
+        // An answer is a few thousand bytes at most, each an event; more means a loop.
+        FUZZ_CHECK(events < 100000);
+        nowUs = std::max(nowUs, *next);
+        answers += firmware.TakeAnswerBytes(nowUs);
+    }
+    nowUs += ReaderFirmware::kFrameGapUs;
+    answers += firmware.TakeAnswerBytes(nowUs);
+    FUZZ_CHECK(!firmware.NextEventUs());
+    return answers;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);
-    lk::VirtualClock clock;
-    EmulatedReader reader(clock);
+    ReaderFirmware firmware;
     std::vector<lk::EmulatedTag> tags;
     for (std::uint8_t count = input.Byte() % 3; count > 0; --count) {
         const lk::BYTE protocol =
-            input.Flag() ? EmulatedReader::kIso15693 : EmulatedReader::kSecondProtocol;
+            input.Flag() ? ReaderFirmware::kIso15693 : ReaderFirmware::kSecondProtocol;
         const std::string id = input.Bytes(input.Byte() % 12);
         tags.push_back({protocol, std::vector<lk::BYTE>(id.begin(), id.end())});
     }
-    reader.SetTags(tags);
+    firmware.SetTags(tags);
+    // Every answer the module can give; an inventory answers alike for every protocol no tag
+    // is seen under.
+    const std::vector<std::string> answers = {
+        ReaderFirmware::ProbeAnswer(),
+        ReaderFirmware::SetupAnswer(),
+        ReaderFirmware::ControlAnswer(),
+        ReaderFirmware::PostReadAnswer(),
+        ReaderFirmware::ErrorAnswer(),
+        ReaderFirmware::InventoryAnswer(tags, ReaderFirmware::kIso15693),
+        ReaderFirmware::InventoryAnswer(tags, ReaderFirmware::kSecondProtocol),
+        ReaderFirmware::InventoryAnswer(tags, 0),
+    };
 
-    lk::FT_HANDLE handle = nullptr;
-    FUZZ_CHECK(reader.OpenByDescription(EmulatedReader::kDescription, lk::FT_OPEN_BY_DESCRIPTION,
-                                        &handle) == lk::FT_OK);
-    reader.SetBaudRate(handle, 115200);
-
+    std::uint64_t nowUs = 0;
     lk::BYTE protocol = 0;
     while (!input.Empty()) {
         const std::uint8_t kind = input.Byte();
-        std::string frame;
-        std::string expected;
         if ((kind & 1U) != 0) {
             const lk::BYTE command = input.Byte();
             const std::string parameters = input.Bytes(input.Byte() % 8);
             const std::vector<lk::BYTE> fields(parameters.begin(), parameters.end());
-            frame = WellFormedFrame(command, fields);
-            if (command == EmulatedReader::kSetupCommand && !fields.empty()) {
+            const bool setup = command == ReaderFirmware::kSetupCommand;
+            if (setup && !fields.empty()) {
                 protocol = fields.back();
             }
-            const bool setupWithoutProtocol =
-                command == EmulatedReader::kSetupCommand && fields.empty();
-            expected = setupWithoutProtocol ? EmulatedReader::ErrorAnswer()
-                                            : ExpectedAnswer(command, tags, protocol);
-            if (IsKnownCommand(command)) {
-                FUZZ_CHECK(expected != EmulatedReader::ErrorAnswer());
+            const std::string expected = setup && fields.empty()
+                                             ? ReaderFirmware::ErrorAnswer()
+                                             : ExpectedAnswer(command, tags, protocol);
+            FUZZ_CHECK(!IsKnownCommand(command) || expected != ReaderFirmware::ErrorAnswer());
+            firmware.Receive(WellFormedFrame(command, fields), nowUs);
+            FUZZ_CHECK(Settle(firmware, nowUs) == expected);
+            FUZZ_CHECK(firmware.SelectedProtocol() == protocol);
+        } else {
+            // Raw text in up to four pieces, with gaps the input chooses.
+            for (int piece = 0; piece < 4 && !input.Empty(); ++piece) {
+                const std::string bytes = input.Bytes(input.Byte() % 64);
+                firmware.Receive(bytes, nowUs);
+                nowUs += static_cast<std::uint64_t>(input.Byte()) * 200;
             }
-        } else {
-            frame = input.Bytes(kind);
+            FUZZ_CHECK(IsRunOfAnswers(Settle(firmware, nowUs), answers));
+            protocol = firmware.SelectedProtocol();
         }
-        lk::DWORD written = 0;
-        FUZZ_CHECK(reader.Write(handle, frame.data(), static_cast<lk::DWORD>(frame.size()),
-                                &written) == lk::FT_OK);
-        FUZZ_CHECK(written == frame.size());
-        const std::string answer = TakeAnswer(reader, clock, handle);
-        if (!expected.empty()) {
-            FUZZ_CHECK(answer == expected);
-            FUZZ_CHECK(reader.SelectedProtocol() == protocol);
-        } else {
-            // Raw text: some answer of the module's, whole.
-            FUZZ_CHECK(answer == EmulatedReader::ErrorAnswer() ||
-                       answer == EmulatedReader::ProbeAnswer() ||
-                       answer == EmulatedReader::SetupAnswer() ||
-                       answer == EmulatedReader::ControlAnswer() ||
-                       answer == EmulatedReader::PostReadAnswer() ||
-                       answer == EmulatedReader::InventoryAnswer(tags, reader.SelectedProtocol()));
-            protocol = reader.SelectedProtocol();
-        }
-        // The recorder keeps every call; a long input must not make it the fuzzer's bottleneck.
-        reader.ClearCalls();
     }
-    FUZZ_CHECK(reader.Close(handle) == lk::FT_OK);
-    FUZZ_CHECK(!reader.IsOpen());
     return 0;
 }

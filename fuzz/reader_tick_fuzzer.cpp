@@ -18,7 +18,8 @@
 #include "platform/sim/recording_status_display.h"
 #include "platform/sim/virtual_clock.h"
 #include "reader/command_frames.h"
-#include "reader/reader_link.h"
+#include "reader/link_io.h"
+#include "reader/reader_connection.h"
 #include "reader/tag_inventory.h"
 
 namespace {
@@ -144,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             FUZZ_CHECK(g_strTagId.empty());
         }
-        lk::ReaderDriver().Close(g_hReader);
+        CloseReader();
     }
     FUZZ_CHECK(!module.IsOpen());
     return 0;

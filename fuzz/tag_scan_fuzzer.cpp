@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input.h"
-#include "reader/reader_link.h"
+#include "reader/link_io.h"
 #include "reader/tag_inventory.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "reader/command_frames.h"
 
 #include "platform/clock.h"
-#include "platform/reader_driver.h"
-#include "reader/reader_link.h"
+#include "reader/link_io.h"
+#include "reader/link_receive.h"
 
 namespace {
 
@@ -41,9 +41,7 @@ std::string FrameText(const FrameFields& fields) {
 }
 
 void WriteFrame(const FrameFields& fields) {
-    const std::string text = FrameText(fields);
-    lk::DWORD written = 0;
-    lk::ReaderDriver().Write(g_hReader, text.data(), static_cast<lk::DWORD>(text.size()), &written);
+    WriteText(FrameText(fields));
 }
 
 void SendSetupPass1() {
@@ -69,7 +67,5 @@ void SendF1Frame() {
 void SendPostReadCommand() {
     WriteFrame(kPostReadFrame);
     lk::Sleep(kPostReadAnswerWaitMs);
-    lk::DWORD waiting = 0;
-    lk::ReaderDriver().GetQueueStatus(g_hReader, &waiting);
-    DiscardBytes(waiting);
+    DiscardBytes(WaitingBytes());
 }

@@ -5,7 +5,8 @@
 #include "platform/clock.h"
 #include "platform/status_display.h"
 #include "reader/command_frames.h"
-#include "reader/reader_link.h"
+#include "reader/link_io.h"
+#include "reader/link_receive.h"
 
 std::string g_strTagId;
 

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/keys/us_layout.h"
 #include "platform/sim/recording_keyboard.h"
-#include "platform/sim/us_layout.h"
 
 class QLineEdit;
 

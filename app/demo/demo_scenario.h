@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <ostream>
 
-#include "platform/sim/emulated_reader.h"
+#include "platform/sim/reader_firmware.h"
 
 namespace lk {
 
 class DemoScenario {
 public:
-    DemoScenario(EmulatedReader& reader, std::ostream& out);
+    DemoScenario(ReaderFirmware& module, std::ostream& out);
 
     // Starts with the first scene; the following ones come as the Qt event loop runs.
     void Start();
@@ -21,7 +21,7 @@ public:
 private:
     void Play(std::size_t scene);
 
-    EmulatedReader& reader_;
+    ReaderFirmware& module_;
     std::ostream& out_;
     QTimer timer_;
     std::size_t next_ = 0;

@@ -9,10 +9,10 @@
 #include "app/demo/demo_scenario.h"
 #include "app/larkspur_app.h"
 #include "app/qt/qt_dialog_toolkit.h"
+#include "platform/keys/us_layout.h"
 #include "platform/sim/emulated_reader.h"
 #include "platform/sim/recording_keyboard.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/sim/us_layout.h"
 #include "platform/std/steady_clock.h"
 
 int main() {
@@ -42,7 +42,7 @@ int main() {
               << std::endl;
     lk::DemoNarrator narrator(keyboard, layout, std::cout);
     narrator.Start();
-    lk::DemoScenario scenario(reader, std::cout);
+    lk::DemoScenario scenario(reader.Firmware(), std::cout);
     scenario.Start();
     return AfxWinMain();
 }

@@ -2,67 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
-#include <utility>
 
 namespace lk {
 
 namespace {
 
-constexpr DWORD kLinkBaud = 115200;
 // The driver's rate after an open, before anyone sets one.
 constexpr DWORD kPowerOnBaud = 9600;
-
-// How long the firmware works on a frame before its answer starts.
-constexpr std::uint64_t kCommandUs = 1500;
-constexpr std::uint64_t kInventoryUs = 12000;
-
-constexpr std::size_t kSmallestFrame = 8;
-constexpr BYTE kStartOfFrame = 0x01;
-constexpr BYTE kSignalFigure = 0x5C;
-
-std::string Line(std::string text, std::size_t length) {
-    text.resize(length - 2, ' ');
-    return text + "\r\n";
-}
-
-std::string Hex(BYTE byte) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
-}
-
-std::optional<BYTE> HexDigit(char digit) {
-    if (digit >= '0' && digit <= '9') {
-        return static_cast<BYTE>(digit - '0');
-    }
-    if (digit >= 'A' && digit <= 'F') {
-        return static_cast<BYTE>(digit - 'A' + 10);
-    }
-    return std::nullopt;
-}
-
-// The bytes of a well-formed frame, or nothing. The firmware takes upper-case digits only and
-// treats each write as one whole frame.
-std::optional<std::vector<BYTE>> DecodeFrame(const std::string& text) {
-    if (text.size() % 2 != 0 || text.size() < 2 * kSmallestFrame) {
-        return std::nullopt;
-    }
-    std::vector<BYTE> bytes;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const std::optional<BYTE> high = HexDigit(text[i]);
-        const std::optional<BYTE> low = HexDigit(text[i + 1]);
-        if (!high || !low) {
-            return std::nullopt;
-        }
-        bytes.push_back(static_cast<BYTE>(*high << 4 | *low));
-    }
-    const std::size_t n = bytes.size();
-    if (bytes[0] != kStartOfFrame || bytes[1] != n || bytes[2] != 0x00 || bytes[3] != 0x03 ||
-        bytes[4] != 0x04 || bytes[n - 2] != 0x00 || bytes[n - 1] != 0x00) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 DriverCall NewCall(DriverOp op, DWORD first = 0, DWORD second = 0) {
     DriverCall call;
@@ -74,46 +20,6 @@ DriverCall NewCall(DriverOp op, DWORD first = 0, DWORD second = 0) {
 
 }  // namespace
 
-const std::string& EmulatedReader::ProbeAnswer() {
-    static const std::string answer = "TQ9 reader ready\r\n";
-    return answer;
-}
-
-const std::string& EmulatedReader::SetupAnswer() {
-    static const std::string answer = Line("Register write request, protocol set.", 53);
-    return answer;
-}
-
-const std::string& EmulatedReader::ControlAnswer() {
-    static const std::string answer = Line("Control register set", 22);
-    return answer;
-}
-
-const std::string& EmulatedReader::PostReadAnswer() {
-    static const std::string answer = "OK\r\n";
-    return answer;
-}
-
-const std::string& EmulatedReader::ErrorAnswer() {
-    static const std::string answer = "Frame error\r\n";
-    return answer;
-}
-
-std::string EmulatedReader::InventoryAnswer(const std::vector<EmulatedTag>& tags, BYTE protocol) {
-    std::string answer = "Inventory request.\r\n";
-    for (const EmulatedTag& tag : tags) {
-        if (tag.protocol != protocol) {
-            continue;
-        }
-        answer += '[';
-        for (auto byte = tag.id.rbegin(); byte != tag.id.rend(); ++byte) {
-            answer += Hex(*byte);
-        }
-        answer += ',' + Hex(kSignalFigure) + "]\r\n";
-    }
-    return answer + '>';
-}
-
 EmulatedReader::EmulatedReader(IClock& clock) : clock_(clock) {}
 
 FT_STATUS EmulatedReader::CountDevices(DWORD* count, void* /*unused*/, DWORD flags) {
@@ -123,7 +29,7 @@ FT_STATUS EmulatedReader::CountDevices(DWORD* count, void* /*unused*/, DWORD fla
     if (!BeginCall(call) || countFails_) {
         call.status = FT_IO_ERROR;
     } else {
-        devices = attached_ ? 1 : 0;
+        devices = firmware_.IsAttached() ? 1 : 0;
     }
     if (count != nullptr) {
         *count = devices;
@@ -140,14 +46,14 @@ FT_STATUS EmulatedReader::OpenByDescription(const char* description, DWORD flags
     if (description != nullptr) {
         call.bytes = description;
     }
-    if (!BeginCall(call) || !attached_ || flags != FT_OPEN_BY_DESCRIPTION ||
-        call.bytes != kDescription || handle == nullptr) {
+    if (!BeginCall(call) || !firmware_.IsAttached() || flags != FT_OPEN_BY_DESCRIPTION ||
+        call.bytes != ReaderFirmware::kDescription || handle == nullptr) {
         call.status = FT_DEVICE_NOT_FOUND;
     } else if (openFails_ || openHandle_ != nullptr) {
         call.status = FT_DEVICE_NOT_OPENED;
     } else {
         openHandle_ = &handleTokens_[opens_++ % handleTokens_.size()];
-        baud_ = kPowerOnBaud;
+        firmware_.SetLineSpeed(kPowerOnBaud);
         DropLink();
         *handle = openHandle_;
     }
@@ -176,7 +82,7 @@ FT_STATUS EmulatedReader::SetBaudRate(FT_HANDLE handle, DWORD baud) {
     DriverCall call = NewCall(DriverOp::SetBaudRate, baud);
     call.status = HandleStatus(call, handle);
     if (call.status == FT_OK) {
-        baud_ = baud;
+        firmware_.SetLineSpeed(baud);
     }
     calls_.push_back(call);
     return call.status;
@@ -199,10 +105,7 @@ FT_STATUS EmulatedReader::Write(FT_HANDLE handle, const void* bytes, DWORD count
     call.status = HandleStatus(call, handle);
     if (call.status == FT_OK) {
         call.second = static_cast<DWORD>(call.bytes.size());
-        // At another rate the module hears only noise, and noise gets no answer.
-        if (!silent_ && baud_ == kLinkBaud) {
-            TakeFrame(call.bytes);
-        }
+        firmware_.Receive(call.bytes, NowUs());
     }
     if (written != nullptr) {
         *written = call.second;
@@ -248,7 +151,7 @@ FT_STATUS EmulatedReader::Read(FT_HANDLE handle, void* buffer, DWORD count, DWOR
 FT_STATUS EmulatedReader::Close(FT_HANDLE handle) {
     const std::lock_guard lock(mutex_);
     DriverCall call = NewCall(DriverOp::Close);
-    const bool present = BeginCall(call) && attached_;
+    const bool present = BeginCall(call) && firmware_.IsAttached();
     if (!IsCurrent(handle)) {
         call.status = FT_INVALID_HANDLE;
     } else {
@@ -261,17 +164,6 @@ FT_STATUS EmulatedReader::Close(FT_HANDLE handle) {
     return call.status;
 }
 
-void EmulatedReader::SetAttached(bool attached) {
-    const std::lock_guard lock(mutex_);
-    attached_ = attached;
-    if (attached) {
-        unplugged_ = false;
-        unplugAtCall_ = 0;
-    } else {
-        DropLink();
-    }
-}
-
 void EmulatedReader::SetCountFails(bool fails) {
     const std::lock_guard lock(mutex_);
     countFails_ = fails;
@@ -280,36 +172,6 @@ void EmulatedReader::SetCountFails(bool fails) {
 void EmulatedReader::SetOpenFails(bool fails) {
     const std::lock_guard lock(mutex_);
     openFails_ = fails;
-}
-
-void EmulatedReader::SetSilent(bool silent) {
-    const std::lock_guard lock(mutex_);
-    silent_ = silent;
-}
-
-void EmulatedReader::OverrideAnswer(BYTE command, std::string answer) {
-    const std::lock_guard lock(mutex_);
-    overrides_[command] = std::move(answer);
-}
-
-void EmulatedReader::RestoreAnswers() {
-    const std::lock_guard lock(mutex_);
-    overrides_.clear();
-}
-
-void EmulatedReader::SetByteTimeUs(std::uint64_t microseconds) {
-    const std::lock_guard lock(mutex_);
-    byteUs_ = microseconds;
-}
-
-void EmulatedReader::SetTags(std::vector<EmulatedTag> tags) {
-    const std::lock_guard lock(mutex_);
-    tags_ = std::move(tags);
-}
-
-void EmulatedReader::UnplugAtCall(std::size_t n) {
-    const std::lock_guard lock(mutex_);
-    unplugAtCall_ = callsMade_ + n;
 }
 
 std::vector<DriverCall> EmulatedReader::Calls() const {
@@ -332,23 +194,18 @@ bool EmulatedReader::IsOpen() const {
     return openHandle_ != nullptr;
 }
 
-BYTE EmulatedReader::SelectedProtocol() const {
-    const std::lock_guard lock(mutex_);
-    return protocol_;
-}
-
 std::uint64_t EmulatedReader::NowUs() const {
     return clock_.NowMs() * 1000;
 }
 
 bool EmulatedReader::BeginCall(DriverCall& call) {
-    ++callsMade_;
     call.atMs = clock_.NowMs();
-    if (unplugAtCall_ != 0 && callsMade_ >= unplugAtCall_ && !unplugged_) {
-        unplugged_ = true;
-        DropLink();
+    const bool present = firmware_.BeginHostCall();
+    if (const std::uint64_t removals = firmware_.Removals(); removals != removalsSeen_) {
+        removalsSeen_ = removals;
+        queue_.clear();
     }
-    return !unplugged_;
+    return present;
 }
 
 FT_STATUS EmulatedReader::RecordHandleCall(DriverOp op, FT_HANDLE handle, DWORD first,
@@ -361,7 +218,7 @@ FT_STATUS EmulatedReader::RecordHandleCall(DriverOp op, FT_HANDLE handle, DWORD 
 }
 
 FT_STATUS EmulatedReader::HandleStatus(DriverCall& call, FT_HANDLE handle) {
-    if (!BeginCall(call) || !attached_) {
+    if (!BeginCall(call) || !firmware_.IsAttached()) {
         return FT_IO_ERROR;
     }
     return IsCurrent(handle) ? FT_OK : FT_INVALID_HANDLE;
@@ -372,80 +229,13 @@ bool EmulatedReader::IsCurrent(FT_HANDLE handle) const {
 }
 
 void EmulatedReader::DeliverArrived() {
-    const std::uint64_t now = NowUs();
-    while (!inFlight_.empty()) {
-        Transmission& next = inFlight_.front();
-        std::size_t arrived = 0;
-        if (now >= next.firstUs) {
-            const std::uint64_t elapsed = now - next.firstUs;
-            arrived = next.byteUs == 0 ? next.bytes.size()
-                                       : static_cast<std::size_t>(std::min<std::uint64_t>(
-                                             elapsed / next.byteUs, next.bytes.size()));
-        }
-        queue_.insert(queue_.end(),
-                      next.bytes.begin() + static_cast<std::ptrdiff_t>(next.delivered),
-                      next.bytes.begin() + static_cast<std::ptrdiff_t>(arrived));
-        next.delivered = std::max(next.delivered, arrived);
-        if (next.delivered < next.bytes.size()) {
-            return;
-        }
-        inFlight_.pop_front();
-    }
+    const std::string arrived = firmware_.TakeAnswerBytes(NowUs());
+    queue_.insert(queue_.end(), arrived.begin(), arrived.end());
 }
 
 void EmulatedReader::DropLink() {
+    firmware_.ResetLine();
     queue_.clear();
-    inFlight_.clear();
-    lineFreeUs_ = 0;
-}
-
-void EmulatedReader::TakeFrame(const std::string& text) {
-    const std::uint64_t receivedUs = NowUs() + text.size() * kLinkByteTimeUs;
-    const std::optional<std::vector<BYTE>> frame = DecodeFrame(text);
-    if (!frame) {
-        Answer(ErrorAnswer(), receivedUs + kCommandUs);
-        return;
-    }
-    const BYTE command = (*frame)[5];
-    const std::vector<BYTE> parameters(frame->begin() + 6, frame->end() - 2);
-    const bool inventory = command == kInventory15693Command || command == kInventorySecondCommand;
-    std::string answer = AnswerFor(command, parameters);
-    if (const auto found = overrides_.find(command); found != overrides_.end()) {
-        answer = found->second;
-    }
-    Answer(answer, receivedUs + (inventory ? kInventoryUs : kCommandUs));
-}
-
-void EmulatedReader::Answer(const std::string& bytes, std::uint64_t readyUs) {
-    if (bytes.empty()) {
-        return;
-    }
-    const std::uint64_t firstUs = std::max(readyUs, lineFreeUs_);
-    lineFreeUs_ = firstUs + bytes.size() * byteUs_;
-    inFlight_.push_back({bytes, firstUs, byteUs_, 0});
-}
-
-std::string EmulatedReader::AnswerFor(BYTE command, const std::vector<BYTE>& parameters) {
-    switch (command) {
-        case kProbeCommand:
-            return ProbeAnswer();
-        case kSetupCommand:
-            if (parameters.empty()) {
-                return ErrorAnswer();
-            }
-            protocol_ = parameters.back();
-            return SetupAnswer();
-        case kF0Command:
-        case kF1Command:
-            return ControlAnswer();
-        case kInventory15693Command:
-        case kInventorySecondCommand:
-            return InventoryAnswer(tags_, protocol_);
-        case kPostReadCommand:
-            return PostReadAnswer();
-        default:
-            return ErrorAnswer();
-    }
 }
 
 }  // namespace lk

@@ -3,51 +3,9 @@
 #include <array>
 #include <cstdio>
 #include <ostream>
-#include <string_view>
-#include <utility>
 
 namespace lk {
 namespace {
-
-constexpr std::pair<BYTE, std::string_view> kNamedKeys[] = {
-    {VK_BACK, "BACK"},
-    {VK_TAB, "TAB"},
-    {VK_RETURN, "ENTER"},
-    {VK_SHIFT, "SHIFT"},
-    {VK_CONTROL, "CTRL"},
-    {VK_MENU, "ALT"},
-    {VK_PAUSE, "PAUSE"},
-    {VK_CAPITAL, "CAPSLOCK"},
-    {VK_ESCAPE, "ESC"},
-    {VK_SPACE, "SPACE"},
-    {VK_PRIOR, "PAGEUP"},
-    {VK_NEXT, "PAGEDOWN"},
-    {VK_END, "END"},
-    {VK_HOME, "HOME"},
-    {VK_LEFT, "LEFT"},
-    {VK_UP, "UP"},
-    {VK_RIGHT, "RIGHT"},
-    {VK_DOWN, "DOWN"},
-    {VK_SNAPSHOT, "PRINTSCRN"},
-    {VK_INSERT, "INSERT"},
-    {VK_DELETE, "DELETE"},
-    {VK_LWIN, "LWIN"},
-    {VK_RWIN, "RWIN"},
-    {VK_APPS, "APPS"},
-    {VK_NUMLOCK, "NUMLOCK"},
-    {VK_SCROLL, "SCROLLLOCK"},
-    {0xBA, "OEM_1"},
-    {0xBB, "OEM_PLUS"},
-    {0xBC, "OEM_COMMA"},
-    {0xBD, "OEM_MINUS"},
-    {0xBE, "OEM_PERIOD"},
-    {0xBF, "OEM_2"},
-    {0xC0, "OEM_3"},
-    {0xDB, "OEM_4"},
-    {0xDC, "OEM_5"},
-    {0xDD, "OEM_6"},
-    {0xDE, "OEM_7"},
-};
 
 std::string Hex(unsigned value) {
     std::array<char, 16> buffer{};
@@ -60,24 +18,6 @@ bool IsLetter(BYTE vk) {
 }
 
 }  // namespace
-
-std::string KeyName(BYTE vk) {
-    if (IsLetter(vk) || (vk >= '0' && vk <= '9')) {
-        return std::string(1, static_cast<char>(vk));
-    }
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
-        return std::string("NUMPAD").append(std::to_string(vk - VK_NUMPAD0));
-    }
-    if (vk >= VK_F1 && vk <= VK_F12) {
-        return std::string("F").append(std::to_string(vk - VK_F1 + 1));
-    }
-    for (const auto& [code, name] : kNamedKeys) {
-        if (code == vk) {
-            return std::string(name);
-        }
-    }
-    return Hex(vk);
-}
 
 std::string DescribeEvents(const std::vector<KeyEvent>& events) {
     std::string text;

@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys/key_table.h"
+#include "platform/keys/us_layout.h"
 #include "platform/sim/recording_keyboard.h"
-#include "platform/sim/us_layout.h"
 
 namespace lk {
-
-// The name of a virtual-key code: "A", "7", "SHIFT", "F5", "OEM_MINUS", or its hex value.
-std::string KeyName(BYTE vk);
 
 // One line per event, such as "  12ms  down SHIFT (vk 0x10, scan 0x2A, ext)".
 std::string DescribeEvents(const std::vector<KeyEvent>& events);

@@ -11,8 +11,8 @@
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/keys/us_layout.h"
 #include "platform/sim/bounded_log.h"
-#include "platform/sim/us_layout.h"
 
 namespace lk {
 

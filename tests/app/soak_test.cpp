@@ -17,11 +17,11 @@
 #include "app/larkspur_app.h"
 #include "app/larkspur_dlg.h"
 #include "app/resource.h"
+#include "platform/keys/us_layout.h"
 #include "platform/sim/emulated_reader.h"
 #include "platform/sim/key_event_text.h"
 #include "platform/sim/recording_keyboard.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/sim/us_layout.h"
 #include "platform/sim/virtual_clock.h"
 #include "tests/app/afx/scripted_toolkit.h"
 
@@ -59,9 +59,9 @@ constexpr int kTicks = LARKSPUR_SOAK_TICKS;
 // Ticks before the memory is first measured: caches and buffers that are made once are made.
 constexpr int kWarmUpTicks = 1000;
 
-const lk::EmulatedTag kTag{lk::EmulatedReader::kIso15693,
+const lk::EmulatedTag kTag{lk::ReaderFirmware::kIso15693,
                            {0xE0, 0x04, 0x01, 0x50, 0x8A, 0x3C, 0x21, 0x7F}};
-const lk::EmulatedTag kSecondTag{lk::EmulatedReader::kSecondProtocol,
+const lk::EmulatedTag kSecondTag{lk::ReaderFirmware::kSecondProtocol,
                                  {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A}};
 
 enum class Scene {
@@ -82,20 +82,20 @@ constexpr Scene kScenes[] = {Scene::Tag,        Scene::NoTag,  Scene::SecondProt
 class Soak : public ::testing::Test {
 protected:
     void Arrange(Scene scene, int tick) {
-        reader.SetAttached(scene != Scene::Gone);
+        reader.Firmware().SetAttached(scene != Scene::Gone);
         reader.SetOpenFails(scene == Scene::OpenFails);
         reader.SetCountFails(scene == Scene::CountFails);
-        reader.SetSilent(scene == Scene::Silent);
+        reader.Firmware().SetSilent(scene == Scene::Silent);
         if (scene == Scene::Tag || scene == Scene::Unplug) {
-            reader.SetTags({kTag});
+            reader.Firmware().SetTags({kTag});
         } else if (scene == Scene::SecondProtocol) {
-            reader.SetTags({kSecondTag});
+            reader.Firmware().SetTags({kSecondTag});
         } else {
-            reader.SetTags({});
+            reader.Firmware().SetTags({});
         }
         if (scene == Scene::Unplug) {
             // A different driver call each time, up to the last of a tagged tick.
-            reader.UnplugAtCall(static_cast<std::size_t>(tick / 9 % 160) + 1);
+            reader.Firmware().UnplugAtCall(static_cast<std::size_t>(tick / 9 % 160) + 1);
         }
     }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/key_action.h"
-#include "platform/sim/us_layout.h"
+#include "platform/keys/us_layout.h"
 
 namespace engine_test {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/keystroke_engine.h"
+#include "platform/keys/us_layout.h"
 #include "platform/sim/key_event_text.h"
 #include "platform/sim/recording_keyboard.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/sim/us_layout.h"
 #include "platform/sim/virtual_clock.h"
 
 // The narrow way in for action lists that no script compiles to.

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "reader/reader_link.h"
 #include "reader_fixture.h"
 
 namespace {
@@ -76,7 +75,7 @@ TEST_F(FrameSenderTest, EachSenderWritesItsFrameOnceAndTakesItsAnswerByCount) {
 
 TEST_F(FrameSenderTest, AgainstASilentModuleEachSenderPollsItsTriesThenReadsNothing) {
     OpenLink();
-    reader.SetSilent(true);
+    firmware.SetSilent(true);
     for (const SenderCase& sender : kSenders) {
         SCOPED_TRACE(sender.name);
         reader.ClearCalls();
@@ -91,7 +90,7 @@ TEST_F(FrameSenderTest, AgainstASilentModuleEachSenderPollsItsTriesThenReadsNoth
 
 TEST_F(FrameSenderTest, ASetupAnswerLongerThan53BytesLeavesTheRestQueued) {
     OpenLink();
-    reader.OverrideAnswer(lk::EmulatedReader::kSetupCommand, std::string(80, 's'));
+    firmware.OverrideAnswer(lk::ReaderFirmware::kSetupCommand, std::string(80, 's'));
     SendSetupPass1();
     Wait(20);
     EXPECT_EQ(Describe(reader.Calls().back()), "read 53/53");
@@ -104,7 +103,7 @@ TEST_F(FrameSenderTest, PostReadCommandWaits100MsAndDropsWhateverCameBack) {
     const std::vector<lk::DriverCall> calls = reader.Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(Describe(calls[0]), "write 010900030419F00000");
-    const std::string answer = lk::EmulatedReader::PostReadAnswer();
+    const std::string answer = lk::ReaderFirmware::PostReadAnswer();
     EXPECT_EQ(Describe(calls[1]), "status " + std::to_string(answer.size()));
     EXPECT_EQ(calls[2].bytes, answer);
     EXPECT_EQ(SleepDurations(), std::vector<lk::DWORD>{100});
@@ -112,8 +111,8 @@ TEST_F(FrameSenderTest, PostReadCommandWaits100MsAndDropsWhateverCameBack) {
 
 TEST_F(FrameSenderTest, PostReadCommandDropsMoreThanTheBufferHoldsInBufferSizedReads) {
     OpenLink();
-    reader.OverrideAnswer(lk::EmulatedReader::kPostReadCommand, std::string(7000, 'p'));
-    reader.SetByteTimeUs(0);
+    firmware.OverrideAnswer(lk::ReaderFirmware::kPostReadCommand, std::string(7000, 'p'));
+    firmware.SetByteTimeUs(0);
     SendPostReadCommand();
     EXPECT_EQ(Waiting(), 0u);
     std::vector<std::string> reads;

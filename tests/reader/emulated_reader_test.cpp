@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "reader/reader_link.h"
+#include "reader/reader_connection.h"
 #include "reader/tag_inventory.h"
 #include "reader_fixture.h"
 
@@ -13,6 +13,7 @@ namespace {
 
 using lk::EmulatedReader;
 using lk::FT_HANDLE;
+using lk::ReaderFirmware;
 
 class EmulatedReaderTest : public ReaderTest {
 protected:
@@ -51,30 +52,30 @@ TEST_F(EmulatedReaderTest, AnswersEveryWellFormedFrameAndRejectsMalformedOnes) {
         const char* frame;
         std::string answer;
     } cases[] = {
-        {"0108000304FF0000", EmulatedReader::ProbeAnswer()},
-        {"010C00030410002101020000", EmulatedReader::SetupAnswer()},
-        {"0109000304F0000000", EmulatedReader::ControlAnswer()},
-        {"0109000304F1FF0000", EmulatedReader::ControlAnswer()},
+        {"0108000304FF0000", ReaderFirmware::ProbeAnswer()},
+        {"010C00030410002101020000", ReaderFirmware::SetupAnswer()},
+        {"0109000304F0000000", ReaderFirmware::ControlAnswer()},
+        {"0109000304F1FF0000", ReaderFirmware::ControlAnswer()},
         {"010B000304140601000000", "Inventory request.\r\n>"},
-        {"010900030419F00000", EmulatedReader::PostReadAnswer()},
-        {"0208000304FF0000", EmulatedReader::ErrorAnswer()},  // start byte
-        {"0109000304FF0000", EmulatedReader::ErrorAnswer()},  // length byte
-        {"0108000305FF0000", EmulatedReader::ErrorAnswer()},  // 00 03 04
-        {"0108000304FF0001", EmulatedReader::ErrorAnswer()},  // trailer
-        {"0108000304ff0000", EmulatedReader::ErrorAnswer()},  // lower case
-        {"0108000304FG0000", EmulatedReader::ErrorAnswer()},  // not hex
-        {"0108000304FF000", EmulatedReader::ErrorAnswer()},   // half a byte
-        {"01060003", EmulatedReader::ErrorAnswer()},          // too short
-        {"0108000304AA0000", EmulatedReader::ErrorAnswer()},  // unknown command
+        {"010900030419F00000", ReaderFirmware::PostReadAnswer()},
+        {"0208000304FF0000", ReaderFirmware::ErrorAnswer()},  // start byte
+        {"0109000304FF0000", ReaderFirmware::ErrorAnswer()},  // length byte
+        {"0108000305FF0000", ReaderFirmware::ErrorAnswer()},  // 00 03 04
+        {"0108000304FF0001", ReaderFirmware::ErrorAnswer()},  // trailer
+        {"0108000304ff0000", ReaderFirmware::ErrorAnswer()},  // lower case
+        {"0108000304FG0000", ReaderFirmware::ErrorAnswer()},  // not hex
+        {"0108000304FF000", ReaderFirmware::ErrorAnswer()},   // half a byte
+        {"01060003", ReaderFirmware::ErrorAnswer()},          // too short
+        {"0108000304AA0000", ReaderFirmware::ErrorAnswer()},  // unknown command
     };
     const FT_HANDLE handle = Open();
     for (const auto& exchange : cases) {
         SCOPED_TRACE(exchange.frame);
         EXPECT_EQ(Exchange(handle, exchange.frame), exchange.answer);
     }
-    EXPECT_EQ(EmulatedReader::SetupAnswer().size(), 53u);
-    EXPECT_EQ(EmulatedReader::ControlAnswer().size(), 22u);
-    EXPECT_GE(EmulatedReader::ProbeAnswer().size(), 3u);
+    EXPECT_EQ(ReaderFirmware::SetupAnswer().size(), 53u);
+    EXPECT_EQ(ReaderFirmware::ControlAnswer().size(), 22u);
+    EXPECT_GE(ReaderFirmware::ProbeAnswer().size(), 3u);
 }
 
 TEST_F(EmulatedReaderTest, AnswersArriveAtLinkSpeed) {
@@ -98,17 +99,17 @@ TEST_F(EmulatedReaderTest, AnswersArriveAtLinkSpeed) {
 
 TEST_F(EmulatedReaderTest, InventoryListsTheTagsOfTheSelectedProtocolLeastSignificantByteFirst) {
     const std::vector<lk::EmulatedTag> field = {
-        Tag(EmulatedReader::kIso15693, "E004010012345678"),
-        Tag(EmulatedReader::kSecondProtocol, "0102030405060708090A"),
-        Tag(EmulatedReader::kIso15693, "E0040100ABCDEF01"),
+        Tag(ReaderFirmware::kIso15693, "E004010012345678"),
+        Tag(ReaderFirmware::kSecondProtocol, "0102030405060708090A"),
+        Tag(ReaderFirmware::kIso15693, "E0040100ABCDEF01"),
     };
-    reader.SetTags(field);
+    firmware.SetTags(field);
     const FT_HANDLE handle = Open();
-    EXPECT_EQ(reader.SelectedProtocol(), 0);
+    EXPECT_EQ(firmware.SelectedProtocol(), 0);
     EXPECT_EQ(Exchange(handle, "010B000304140601000000"), "Inventory request.\r\n>");
 
     Exchange(handle, "010C00030410002101020000");
-    EXPECT_EQ(reader.SelectedProtocol(), EmulatedReader::kIso15693);
+    EXPECT_EQ(firmware.SelectedProtocol(), ReaderFirmware::kIso15693);
     EXPECT_EQ(Exchange(handle, "010B000304140601000000"),
               "Inventory request.\r\n[78563412000104E0,5C]\r\n[01EFCDAB000104E0,5C]\r\n>");
 
@@ -123,7 +124,7 @@ TEST_F(EmulatedReaderTest, ANewBaudRateIsNeededBeforeTheModuleUnderstandsAnythin
               lk::FT_OK);
     EXPECT_EQ(Exchange(handle, "0108000304FF0000"), "");
     reader.SetBaudRate(handle, 115200);
-    EXPECT_EQ(Exchange(handle, "0108000304FF0000"), EmulatedReader::ProbeAnswer());
+    EXPECT_EQ(Exchange(handle, "0108000304FF0000"), ReaderFirmware::ProbeAnswer());
 }
 
 TEST_F(EmulatedReaderTest, OpeningFollowsTheDeviceState) {
@@ -156,7 +157,7 @@ TEST_F(EmulatedReaderTest, CountReportsTheAttachedModule) {
     lk::DWORD count = 9;
     EXPECT_EQ(reader.CountDevices(&count, nullptr, lk::FT_LIST_NUMBER_ONLY), lk::FT_OK);
     EXPECT_EQ(count, 1u);
-    reader.SetAttached(false);
+    firmware.SetAttached(false);
     EXPECT_EQ(reader.CountDevices(&count, nullptr, lk::FT_LIST_NUMBER_ONLY), lk::FT_OK);
     EXPECT_EQ(count, 0u);
     reader.SetCountFails(true);
@@ -169,8 +170,8 @@ TEST_F(EmulatedReaderTest, AnUnpluggedModuleFailsEveryCallFromTheChosenOneOn) {
     const std::string probe = "0108000304FF0000";
     reader.Write(handle, probe.data(), static_cast<lk::DWORD>(probe.size()), &written);
     Wait(50);
-    reader.UnplugAtCall(2);
-    EXPECT_EQ(WaitingOn(handle), EmulatedReader::ProbeAnswer().size());
+    firmware.UnplugAtCall(2);
+    EXPECT_EQ(WaitingOn(handle), ReaderFirmware::ProbeAnswer().size());
     EXPECT_EQ(WaitingOn(handle), 0u);
     char byte = 'x';
     lk::DWORD read = 9;
@@ -183,11 +184,11 @@ TEST_F(EmulatedReaderTest, AnUnpluggedModuleFailsEveryCallFromTheChosenOneOn) {
     reader.Close(handle);
     EXPECT_FALSE(reader.IsOpen());
 
-    reader.SetAttached(true);
+    firmware.SetAttached(true);
     EXPECT_EQ(reader.CountDevices(&count, nullptr, lk::FT_LIST_NUMBER_ONLY), lk::FT_OK);
     EXPECT_EQ(count, 1u);
     const FT_HANDLE again = Open();
-    EXPECT_EQ(Exchange(again, probe), EmulatedReader::ProbeAnswer());
+    EXPECT_EQ(Exchange(again, probe), ReaderFirmware::ProbeAnswer());
 }
 
 TEST_F(EmulatedReaderTest, RecordsEveryCallInOrderWithItsArguments) {
@@ -202,7 +203,7 @@ TEST_F(EmulatedReaderTest, RecordsEveryCallInOrderWithItsArguments) {
     for (const lk::DriverCall& call : reader.Calls()) {
         described.push_back(Describe(call));
     }
-    const std::string size = std::to_string(EmulatedReader::ProbeAnswer().size());
+    const std::string size = std::to_string(ReaderFirmware::ProbeAnswer().size());
     const std::vector<std::string> expected = {"open Velmor-TQ9",
                                                "baud 115200",
                                                "purge 1",
@@ -217,12 +218,12 @@ TEST_F(EmulatedReaderTest, RecordsEveryCallInOrderWithItsArguments) {
 }
 
 TEST_F(EmulatedReaderTest, TagsCanChangeWhileAnotherThreadRunsCycles) {
-    const lk::EmulatedTag tag = Tag(EmulatedReader::kIso15693, "E004010012345678");
+    const lk::EmulatedTag tag = Tag(ReaderFirmware::kIso15693, "E004010012345678");
     std::atomic<bool> done = false;
     std::thread presenter([&] {
         for (int i = 0; !done; ++i) {
-            reader.SetTags(i % 2 == 0 ? std::vector<lk::EmulatedTag>{tag}
-                                      : std::vector<lk::EmulatedTag>{});
+            firmware.SetTags(i % 2 == 0 ? std::vector<lk::EmulatedTag>{tag}
+                                        : std::vector<lk::EmulatedTag>{});
             std::this_thread::yield();
         }
     });

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "reader/command_frames.h"
-#include "reader/reader_link.h"
+#include "reader/link_io.h"
+#include "reader/reader_connection.h"
 #include "reader/tag_inventory.h"
 
 namespace lk {

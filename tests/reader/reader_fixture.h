@@ -51,6 +51,7 @@ protected:
 
     lk::VirtualClock clock;
     lk::EmulatedReader reader{clock};
+    lk::ReaderFirmware& firmware = reader.Firmware();
     lk::RecordingStatusDisplay display;
 
 private:

@@ -1,4 +1,6 @@
-#include "reader/reader_link.h"
+#include "reader/link_io.h"
+#include "reader/link_receive.h"
+#include "reader/reader_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 namespace {
 
 using lk::EmulatedReader;
+using lk::ReaderFirmware;
 using lk::StatusEntry;
 
 class ReaderLinkTest : public ReaderTest {
@@ -40,7 +43,7 @@ protected:
     }
     // Writes a frame whose answer is `answer`, as the module would send it.
     void SendWithAnswer(const std::string& answer) {
-        reader.OverrideAnswer(EmulatedReader::kInventory15693Command, answer);
+        firmware.OverrideAnswer(ReaderFirmware::kInventory15693Command, answer);
         WriteFrame(kInventoryPass1Frame);
     }
 };
@@ -72,13 +75,14 @@ TEST_F(ReaderLinkTest, EveryFailedConnectionLeavesTheDeviceClosedWithItsText) {
     const ConnectCase cases[] = {
         {"count fails", [](EmulatedReader& r) { r.SetCountFails(true); }, CONNECT_COUNT_FAILED,
          noReader},
-        {"no device", [](EmulatedReader& r) { r.SetAttached(false); }, CONNECT_NOT_FOUND, noReader},
+        {"no device", [](EmulatedReader& r) { r.Firmware().SetAttached(false); }, CONNECT_NOT_FOUND,
+         noReader},
         {"open fails", [](EmulatedReader& r) { r.SetOpenFails(true); }, CONNECT_OPEN_FAILED, {}},
-        {"module silent", [](EmulatedReader& r) { r.SetSilent(true); }, CONNECT_NOT_FOUND,
-         probeFailed},
+        {"module silent", [](EmulatedReader& r) { r.Firmware().SetSilent(true); },
+         CONNECT_NOT_FOUND, probeFailed},
         {"probe refused",
          [](EmulatedReader& r) {
-             r.OverrideAnswer(EmulatedReader::kProbeCommand, "Delayed start\r\n");
+             r.Firmware().OverrideAnswer(ReaderFirmware::kProbeCommand, "Delayed start\r\n");
          },
          CONNECT_NOT_FOUND, probeFailed},
     };
@@ -99,9 +103,9 @@ TEST_F(ReaderLinkTest, EveryFailedConnectionLeavesTheDeviceClosedWithItsText) {
 }
 
 TEST_F(ReaderLinkTest, AfterAFailedProbeTheNextTickOpensTheModuleAgain) {
-    reader.SetSilent(true);
+    firmware.SetSilent(true);
     ASSERT_EQ(ConnectReader(), CONNECT_NOT_FOUND);
-    reader.SetSilent(false);
+    firmware.SetSilent(false);
     EXPECT_EQ(ConnectReader(), CONNECT_OK);
     EXPECT_TRUE(reader.IsOpen());
 }
@@ -128,7 +132,7 @@ TEST_F(ReaderLinkTest, ProbeJudgesTheStartOfTheAnswer) {
     OpenLink();
     for (const auto& probe : cases) {
         SCOPED_TRACE(::testing::PrintToString(probe.answer));
-        reader.OverrideAnswer(EmulatedReader::kProbeCommand, probe.answer);
+        firmware.OverrideAnswer(ReaderFirmware::kProbeCommand, probe.answer);
         reader.ClearCalls();
         display.ClearEntries();
         EXPECT_EQ(ProbeReader(), probe.result);
@@ -143,7 +147,7 @@ TEST_F(ReaderLinkTest, ProbeJudgesTheStartOfTheAnswer) {
 
 TEST_F(ReaderLinkTest, ProbeReadsAtMost60BytesAndAGoodAnswerIsDrainedBehindThem) {
     OpenLink();
-    reader.OverrideAnswer(EmulatedReader::kProbeCommand, std::string(500, 'x'));
+    firmware.OverrideAnswer(ReaderFirmware::kProbeCommand, std::string(500, 'x'));
     EXPECT_EQ(ProbeReader(), PROBE_OK);
     EXPECT_EQ(FirstReadAsked(), 60u);
     EXPECT_EQ(reader.Calls()[2].second, 60u);
@@ -154,7 +158,7 @@ TEST_F(ReaderLinkTest, ProbeReadsAtMost60BytesAndAGoodAnswerIsDrainedBehindThem)
 
 TEST_F(ReaderLinkTest, DrainEmptiesTheQueueAndFillsTheBuffer) {
     OpenLink();
-    reader.SetByteTimeUs(0);
+    firmware.SetByteTimeUs(0);
     SendWithAnswer(std::string(7500, 'd'));
     Wait(20);
     DrainReader();
@@ -185,7 +189,7 @@ TEST_F(ReaderLinkTest, PromptAnswerIsCollectedWithItsPrompt) {
 
 TEST_F(ReaderLinkTest, CrLfAlreadyWaitingBehindThePromptTakeItsPlace) {
     OpenLink();
-    reader.SetByteTimeUs(0);
+    firmware.SetByteTimeUs(0);
     SendWithAnswer("ab>\r\n");
     Wait(20);
     ASSERT_EQ(ReceiveUntilPrompt(), 3u);
@@ -196,7 +200,7 @@ TEST_F(ReaderLinkTest, CrLfAlreadyWaitingBehindThePromptTakeItsPlace) {
 
 TEST_F(ReaderLinkTest, BytesBehindThePromptNeverOverwriteTheFillBehindTheAnswer) {
     OpenLink();
-    reader.SetByteTimeUs(0);
+    firmware.SetByteTimeUs(0);
     SendWithAnswer("[AB>\r" + std::string(6000, ','));
     Wait(20);
     ASSERT_EQ(ReceiveUntilPrompt(), 4u);
@@ -220,11 +224,11 @@ TEST_F(ReaderLinkTest, AnAnswerWithoutPromptFailsAfter250EmptyPolls) {
 TEST_F(ReaderLinkTest, ThePollLimitAppliesToTheGapBeforeEachByte) {
     OpenLink();
     const std::string answer = "[0123,>";
-    reader.SetByteTimeUs(230'000);
+    firmware.SetByteTimeUs(230'000);
     SendWithAnswer(answer);
     EXPECT_EQ(ReceiveUntilPrompt(), answer.size());
 
-    reader.SetByteTimeUs(260'000);
+    firmware.SetByteTimeUs(260'000);
     SendWithAnswer(answer);
     EXPECT_EQ(ReceiveUntilPrompt(), 0u);
     EXPECT_TRUE(BufferIsFillOnly());
@@ -253,8 +257,8 @@ TEST_F(ReaderLinkTest, AnOversizedAnswerFailsAndIsDrained) {
 
 TEST_F(ReaderLinkTest, ReceiveCountTakesTheExpectedBytesAndLeavesTheRest) {
     OpenLink();
-    reader.SetByteTimeUs(0);
-    reader.OverrideAnswer(EmulatedReader::kSetupCommand, std::string(60, 's'));
+    firmware.SetByteTimeUs(0);
+    firmware.OverrideAnswer(ReaderFirmware::kSetupCommand, std::string(60, 's'));
     WriteFrame(kSetupPass1Frame);
     Wait(10);
     ReceiveCount(53, 50);
@@ -265,7 +269,7 @@ TEST_F(ReaderLinkTest, ReceiveCountTakesTheExpectedBytesAndLeavesTheRest) {
 
 TEST_F(ReaderLinkTest, ReceiveCountReadsWhatCameAfterItsLastPoll) {
     OpenLink();
-    reader.OverrideAnswer(EmulatedReader::kSetupCommand, std::string(20, 's'));
+    firmware.OverrideAnswer(ReaderFirmware::kSetupCommand, std::string(20, 's'));
     WriteFrame(kSetupPass1Frame);
     ReceiveCount(53, 50);
     EXPECT_EQ(SleepDurations(), std::vector<lk::DWORD>(50, 1));
@@ -284,8 +288,8 @@ TEST_F(ReaderLinkTest, ReceiveCountWithNoTriesPollsNothing) {
 
 TEST_F(ReaderLinkTest, ReceiveCountNeverAsksForMoreThanTheBufferHolds) {
     OpenLink();
-    reader.SetByteTimeUs(0);
-    reader.OverrideAnswer(EmulatedReader::kSetupCommand, std::string(4000, 's'));
+    firmware.SetByteTimeUs(0);
+    firmware.OverrideAnswer(ReaderFirmware::kSetupCommand, std::string(4000, 's'));
     WriteFrame(kSetupPass1Frame);
     Wait(10);
     ReceiveCount(5000, 10);

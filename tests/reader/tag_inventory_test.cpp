@@ -6,12 +6,14 @@
 #include <optional>
 
 #include "reader/command_frames.h"
-#include "reader/reader_link.h"
+#include "reader/link_io.h"
+#include "reader/link_receive.h"
 #include "reader_fixture.h"
 
 namespace {
 
 using lk::EmulatedReader;
+using lk::ReaderFirmware;
 using lk::StatusEntry;
 
 struct ScanCase {
@@ -114,7 +116,7 @@ protected:
 };
 
 TEST_F(ReadTagIdTest, ATagSeenInPass1IsCapturedInItsOwnByteOrder) {
-    reader.SetTags({Tag(EmulatedReader::kIso15693, "E004010012345678")});
+    firmware.SetTags({Tag(ReaderFirmware::kIso15693, "E004010012345678")});
     OpenLink();
     EXPECT_EQ(ReadTagId(), 1);
     EXPECT_EQ(g_strTagId, "E004010012345678");
@@ -126,7 +128,7 @@ TEST_F(ReadTagIdTest, ATagSeenInPass1IsCapturedInItsOwnByteOrder) {
 }
 
 TEST_F(ReadTagIdTest, ATagSeenOnlyInPass2IsStoredWithWidth20) {
-    reader.SetTags({Tag(EmulatedReader::kSecondProtocol, "0102030405060708090A")});
+    firmware.SetTags({Tag(ReaderFirmware::kSecondProtocol, "0102030405060708090A")});
     OpenLink();
     EXPECT_EQ(ReadTagId(), 1);
     EXPECT_EQ(g_strTagId, "0102030405060708090A");
@@ -136,16 +138,16 @@ TEST_F(ReadTagIdTest, ATagSeenOnlyInPass2IsStoredWithWidth20) {
 }
 
 TEST_F(ReadTagIdTest, WithSeveralTagsTheFirstOfTheEarliestPassWins) {
-    reader.SetTags({Tag(EmulatedReader::kSecondProtocol, "AAAAAAAAAAAAAAAAAAAA"),
-                    Tag(EmulatedReader::kIso15693, "E004010011111111"),
-                    Tag(EmulatedReader::kIso15693, "E004010022222222")});
+    firmware.SetTags({Tag(ReaderFirmware::kSecondProtocol, "AAAAAAAAAAAAAAAAAAAA"),
+                      Tag(ReaderFirmware::kIso15693, "E004010011111111"),
+                      Tag(ReaderFirmware::kIso15693, "E004010022222222")});
     OpenLink();
     EXPECT_EQ(ReadTagId(), 1);
     EXPECT_EQ(g_strTagId, "E004010011111111");
 }
 
 TEST_F(ReadTagIdTest, ALongPass1IdKeepsOnlyItsFirst16CharactersAsReported) {
-    reader.SetTags({Tag(EmulatedReader::kIso15693, "0102030405060708090A0B0C")});
+    firmware.SetTags({Tag(ReaderFirmware::kIso15693, "0102030405060708090A0B0C")});
     OpenLink();
     EXPECT_EQ(ReadTagId(), 1);
     EXPECT_EQ(g_strTagId, "05060708090A0B0C");
@@ -176,8 +178,8 @@ TEST_F(ReadTagIdTest, AFailedPass1AnswerLetsPass2Capture) {
     };
     for (const auto& pass1 : cases) {
         SCOPED_TRACE(pass1.name);
-        reader.OverrideAnswer(EmulatedReader::kInventory15693Command, pass1.answer);
-        reader.SetTags({Tag(EmulatedReader::kSecondProtocol, "0102030405060708090A")});
+        firmware.OverrideAnswer(ReaderFirmware::kInventory15693Command, pass1.answer);
+        firmware.SetTags({Tag(ReaderFirmware::kSecondProtocol, "0102030405060708090A")});
         g_strTagId.clear();
         OpenLink();
         EXPECT_EQ(ReadTagId(), 1);

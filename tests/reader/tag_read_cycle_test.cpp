@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "reader/command_frames.h"
-#include "reader/reader_link.h"
+#include "reader/reader_connection.h"
 #include "reader/tag_inventory.h"
 #include "reader_fixture.h"
 
@@ -15,6 +15,7 @@ namespace {
 using lk::DriverCall;
 using lk::DriverOp;
 using lk::EmulatedReader;
+using lk::ReaderFirmware;
 using lk::StatusEntry;
 
 class TagReadCycleTest : public ReaderTest {};
@@ -27,7 +28,7 @@ std::vector<DriverCall> CallsAfter(const std::vector<DriverCall>& calls, const s
 }
 
 TEST_F(TagReadCycleTest, ATagReadMakesTheDriverCallsInOrder) {
-    reader.SetTags({Tag(EmulatedReader::kIso15693, "E004010012345678")});
+    firmware.SetTags({Tag(ReaderFirmware::kIso15693, "E004010012345678")});
     const CycleOutcome outcome = RunCycle();
     EXPECT_EQ(outcome.connect, CONNECT_OK);
     EXPECT_EQ(outcome.read, 1);
@@ -57,7 +58,7 @@ TEST_F(TagReadCycleTest, ATagReadMakesTheDriverCallsInOrder) {
               (std::vector<lk::DWORD>{20, 110, 50}));
 
     // The probe takes what waits after 50 ms, then drains twice.
-    const std::string probeAnswer = EmulatedReader::ProbeAnswer();
+    const std::string probeAnswer = ReaderFirmware::ProbeAnswer();
     const std::vector<DriverCall> probe = CallsAfter(calls, FrameText(kProbeFrame));
     ASSERT_GE(probe.size(), 4u);
     EXPECT_EQ(probe[0].atMs - calls[7].atMs, 50u);
@@ -69,8 +70,8 @@ TEST_F(TagReadCycleTest, ATagReadMakesTheDriverCallsInOrder) {
     // Setup, F0 and F1 answers are taken whole by count; the inventory answer byte by byte.
     EXPECT_EQ(Describe(CallsAfter(calls, FrameText(kSetupPass1Frame))[0]), "status 0");
     const std::vector<DriverCall> inventory = CallsAfter(calls, FrameText(kInventoryPass1Frame));
-    const std::string answer = EmulatedReader::InventoryAnswer(
-        {Tag(EmulatedReader::kIso15693, "E004010012345678")}, EmulatedReader::kIso15693);
+    const std::string answer = ReaderFirmware::InventoryAnswer(
+        {Tag(ReaderFirmware::kIso15693, "E004010012345678")}, ReaderFirmware::kIso15693);
     std::string collected;
     for (const DriverCall& call : inventory) {
         if (call.op == DriverOp::Write) {
@@ -95,8 +96,8 @@ TEST_F(TagReadCycleTest, WithoutATagTheCycleStillClosesTheModule) {
 }
 
 TEST_F(TagReadCycleTest, TagsPresentedAndTakenAwayBetweenCyclesAreFollowed) {
-    const lk::EmulatedTag first = Tag(EmulatedReader::kIso15693, "E004010012345678");
-    const lk::EmulatedTag second = Tag(EmulatedReader::kSecondProtocol, "0102030405060708090A");
+    const lk::EmulatedTag first = Tag(ReaderFirmware::kIso15693, "E004010012345678");
+    const lk::EmulatedTag second = Tag(ReaderFirmware::kSecondProtocol, "0102030405060708090A");
     const struct {
         std::vector<lk::EmulatedTag> field;
         std::int32_t read;
@@ -107,7 +108,7 @@ TEST_F(TagReadCycleTest, TagsPresentedAndTakenAwayBetweenCyclesAreFollowed) {
         {{}, 0, "0102030405060708090A"},
     };
     for (const auto& step : steps) {
-        reader.SetTags(step.field);
+        firmware.SetTags(step.field);
         clock.Advance(1000);
         EXPECT_EQ(RunCycle().read, step.read);
         EXPECT_EQ(g_strTagId, step.id);
@@ -118,11 +119,11 @@ TEST_F(TagReadCycleTest, TagsPresentedAndTakenAwayBetweenCyclesAreFollowed) {
 TEST_F(TagReadCycleTest, NoReadAsksForMoreThanTheQueueStatusReported) {
     const std::vector<lk::EmulatedTag> fields[] = {
         {},
-        {Tag(EmulatedReader::kIso15693, "E004010012345678")},
-        {Tag(EmulatedReader::kSecondProtocol, "0102030405060708090A")},
+        {Tag(ReaderFirmware::kIso15693, "E004010012345678")},
+        {Tag(ReaderFirmware::kSecondProtocol, "0102030405060708090A")},
     };
     for (const std::vector<lk::EmulatedTag>& field : fields) {
-        reader.SetTags(field);
+        firmware.SetTags(field);
         reader.ClearCalls();
         RunCycle();
         lk::DWORD reported = 0;
@@ -165,8 +166,8 @@ TEST_F(TagReadCycleTest, UnpluggingAtAnyDriverCallEndsTheCycleQuietlyWithNothing
         std::string id;
         FrameFields inventory;
     } scenarios[] = {
-        {"tag in pass 1", EmulatedReader::kIso15693, "E004010012345678", kInventoryPass1Frame},
-        {"tag in pass 2", EmulatedReader::kSecondProtocol, "0102030405060708090A",
+        {"tag in pass 1", ReaderFirmware::kIso15693, "E004010012345678", kInventoryPass1Frame},
+        {"tag in pass 2", ReaderFirmware::kSecondProtocol, "0102030405060708090A",
          kInventoryPass2Frame},
     };
     const std::vector<StatusEntry> noReader = {StatusEntry::Text("No TQ9 Detected")};
@@ -175,7 +176,7 @@ TEST_F(TagReadCycleTest, UnpluggingAtAnyDriverCallEndsTheCycleQuietlyWithNothing
     for (const auto& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
         const lk::EmulatedTag tag = Tag(scenario.protocol, scenario.id);
-        reader.SetTags({tag});
+        firmware.SetTags({tag});
         reader.ClearCalls();
         ASSERT_EQ(RunCycle().read, 1);
         const std::vector<DriverCall> reference = reader.Calls();
@@ -194,8 +195,8 @@ TEST_F(TagReadCycleTest, UnpluggingAtAnyDriverCallEndsTheCycleQuietlyWithNothing
             const lk::ScopedClock useClock(moduleClock);
             const lk::ScopedReaderDriver useModule(module);
             const lk::ScopedStatusDisplay useBar(bar);
-            module.SetTags({tag});
-            module.UnplugAtCall(unplugAt);
+            module.Firmware().SetTags({tag});
+            module.Firmware().UnplugAtCall(unplugAt);
             g_strTagId = "earlier";
 
             const CycleOutcome outcome = RunCycle();

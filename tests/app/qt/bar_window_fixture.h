@@ -84,6 +84,7 @@ protected:
 
     VirtualClock clock;
     EmulatedReader reader{clock};
+    ReaderFirmware& firmware = reader.Firmware();
     const UsLayout layout{};
     RecordingKeyboard recorder{layout, clock};
     HookedKeyboard keyboard{recorder};

@@ -76,7 +76,7 @@ TEST_F(BarWindow, EnterInTheFieldNeitherClosesTheWindowNorChangesAnything) {
 }
 
 TEST_F(BarWindow, EscapeEndsTheProgram) {
-    reader.SetAttached(false);
+    firmware.SetAttached(false);
     EXPECT_EQ(RunBarWindow([&](CLarkspurDlg&) { QTest::keyClick(Field(), Qt::Key_Escape); }),
               IDCANCEL);
     EXPECT_EQ(Window(), nullptr);

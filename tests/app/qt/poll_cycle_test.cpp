@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/keystroke_engine.h"
-#include "reader/reader_link.h"
 #include "tests/app/qt/bar_window_fixture.h"
 
 namespace lk {
@@ -16,7 +15,7 @@ using PollCycle = BarWindowFixture;
 
 // ISO 15693 tag E0 04 01 50 8A 3C 21 7F: the module reports it least significant byte first, and
 // the cycle types it most significant byte first.
-const EmulatedTag kTag{EmulatedReader::kIso15693, {0xE0, 0x04, 0x01, 0x50, 0x8A, 0x3C, 0x21, 0x7F}};
+const EmulatedTag kTag{ReaderFirmware::kIso15693, {0xE0, 0x04, 0x01, 0x50, 0x8A, 0x3C, 0x21, 0x7F}};
 constexpr const char* kTagText = "E00401508A3C217F\r\n";
 
 struct OutcomeCase {
@@ -32,21 +31,21 @@ TEST_F(PollCycle, EachOutcomeLeavesItsTextTypesOnlyAnIdAndLeavesNoDeviceOpen) {
     const std::vector<OutcomeCase> cases = {
         {"count failed", [](EmulatedReader& r) { r.SetCountFails(true); }, "No TQ9 Detected", "",
          DriverOp::CountDevices},
-        {"no device", [](EmulatedReader& r) { r.SetAttached(false); }, "No TQ9 Detected", "",
-         DriverOp::CountDevices},
-        {"probe failed", [](EmulatedReader& r) { r.SetSilent(true); }, "No TQ9 Detected", "",
-         DriverOp::Close},
+        {"no device", [](EmulatedReader& r) { r.Firmware().SetAttached(false); }, "No TQ9 Detected",
+         "", DriverOp::CountDevices},
+        {"probe failed", [](EmulatedReader& r) { r.Firmware().SetSilent(true); }, "No TQ9 Detected",
+         "", DriverOp::Close},
         {"open failed", [](EmulatedReader& r) { r.SetOpenFails(true); }, "--- NO DATA ---", "",
          DriverOp::OpenByDescription},
         {"no tag", [](EmulatedReader&) {}, "----", "", DriverOp::Close},
-        {"tag read", [](EmulatedReader& r) { r.SetTags({kTag}); }, kTagText, kTagText,
+        {"tag read", [](EmulatedReader& r) { r.Firmware().SetTags({kTag}); }, kTagText, kTagText,
          DriverOp::Close},
         // Typed, these bytes would be CTRL+SHIFT+2, CTRL+ALT+SHIFT+0xFF, CTRL+S, Esc, CTRL+A
         // and CTRL+W.
         {"control bytes from the reader",
          [](EmulatedReader& r) {
-             r.OverrideAnswer(EmulatedReader::kInventory15693Command,
-                              std::string("[\x01\x17\x13\x1B\x00\xCC,5C]\r\n>", 14));
+             r.Firmware().OverrideAnswer(ReaderFirmware::kInventory15693Command,
+                                         std::string("[\x01\x17\x13\x1B\x00\xCC,5C]\r\n>", 14));
          },
          "----", "", DriverOp::Close},
     };
@@ -76,7 +75,7 @@ TEST_F(PollCycle, EachOutcomeLeavesItsTextTypesOnlyAnIdAndLeavesNoDeviceOpen) {
 }
 
 TEST_F(PollCycle, TheIdIsShownRepaintedBeforeTheFirstKeyIsTyped) {
-    reader.SetTags({kTag});
+    firmware.SetTags({kTag});
     std::vector<QString> painted;
     std::string shownAtFirstKey;
     std::string paintedAtFirstKey;
@@ -111,7 +110,7 @@ TEST_F(PollCycle, TheIdIsShownRepaintedBeforeTheFirstKeyIsTyped) {
 }
 
 TEST_F(PollCycle, EveryKeyActionOfTheIdIsFollowedByTenMillisecondsAndNothingElsePacesIt) {
-    reader.SetTags({kTag});
+    firmware.SetTags({kTag});
     RunBarWindow([&](CLarkspurDlg& dlg) {
         dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);
         dlg.EndDialog(IDCANCEL);
@@ -130,7 +129,7 @@ TEST_F(PollCycle, EveryKeyActionOfTheIdIsFollowedByTenMillisecondsAndNothingElse
 }
 
 TEST_F(PollCycle, ATagHeldAtTheReaderIsTypedOnEveryTick) {
-    reader.SetTags({kTag});
+    firmware.SetTags({kTag});
     int enters = 0;
     keyboard.onEvent = [&](BYTE vk, DWORD flags) {
         // CR and LF are an Enter each: close once the second tick's cycle has returned.
@@ -145,11 +144,11 @@ TEST_F(PollCycle, ATagHeldAtTheReaderIsTypedOnEveryTick) {
 }
 
 TEST_F(PollCycle, AfterTheTagHasGoneTheNextTickShowsNoTag) {
-    reader.SetTags({kTag});
+    firmware.SetTags({kTag});
     RunBarWindow([&](CLarkspurDlg& dlg) {
         dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);
         EXPECT_EQ(FieldText(), kTagText);
-        reader.SetTags({});
+        firmware.SetTags({});
         dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);
         EXPECT_EQ(FieldText(), "----");
         dlg.EndDialog(IDCANCEL);
@@ -158,7 +157,7 @@ TEST_F(PollCycle, AfterTheTagHasGoneTheNextTickShowsNoTag) {
 }
 
 TEST_F(PollCycle, ATimerMessageWithAnotherIdRunsAFullCycle) {
-    reader.SetTags({kTag});
+    firmware.SetTags({kTag});
     RunBarWindow([&](CLarkspurDlg& dlg) {
         dlg.SendMessage(WM_TIMER, 7);
         dlg.EndDialog(IDCANCEL);
@@ -168,7 +167,7 @@ TEST_F(PollCycle, ATimerMessageWithAnotherIdRunsAFullCycle) {
 }
 
 TEST_F(PollCycle, AClickOnXDuringACycleTakesEffectAfterItAndNoCycleFollows) {
-    reader.SetTags({kTag});
+    firmware.SetTags({kTag});
     bool clicked = false;
     keyboard.onEvent = [&](BYTE, DWORD) {
         if (!clicked) {
@@ -199,8 +198,8 @@ TEST_F(PollCycle, AnIdThatLooksLikeKeywordsIsTypedCharacterByCharacter) {
     for (std::size_t pair = forgedId.size(); pair >= 2; pair -= 2) {
         reported += forgedId.substr(pair - 2, 2);
     }
-    reader.OverrideAnswer(EmulatedReader::kInventory15693Command,
-                          "Inventory request.\r\n[" + reported + ",40]\r\n>");
+    firmware.OverrideAnswer(ReaderFirmware::kInventory15693Command,
+                            "Inventory request.\r\n[" + reported + ",40]\r\n>");
     clock.ClearSleeps();
     RunBarWindow([&](CLarkspurDlg& dlg) {
         dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);

@@ -1,6 +1,7 @@
 #pragma once
 // The US keyboard layout, fixed in tables so that tests and the demonstration answer the same way
-// on every machine and in every locale.
+// on every machine and in every locale. Scan codes come from the key table; the layout adds
+// which byte each key types.
 
 #include "platform/win_types.h"
 

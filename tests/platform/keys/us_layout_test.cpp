@@ -1,4 +1,4 @@
-#include "platform/sim/us_layout.h"
+#include "platform/keys/us_layout.h"
 
 #include <gtest/gtest.h>
 
