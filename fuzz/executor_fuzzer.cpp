@@ -28,9 +28,9 @@ public:
 
 namespace {
 
-constexpr std::size_t kEventBudget = 2000;
-constexpr std::size_t kSleepBudget = 2000;
-constexpr std::size_t kSearchBudget = 2000;
+constexpr std::size_t kEventBudget = 500;
+constexpr std::size_t kSleepBudget = 500;
+constexpr std::size_t kSearchBudget = 500;
 
 struct OutOfBudget {};
 
