@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz preset: clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each of them on its checked-in seed corpus, one after the other.
-#   scripts/fuzz.sh [seconds per target]            brief run, as the test command does (default 45)
-#   scripts/fuzz.sh --runs N [target ...]           long run: N executions per target
+#   scripts/fuzz.sh                          brief run, as the test command does: 45 s per target
+#   scripts/fuzz.sh --seconds S [target ...]  S seconds per target
+#   scripts/fuzz.sh --runs N [target ...]     N executions per target
 # New inputs go to build/fuzz/corpus/<target>, never into the checked-in seeds; findings (crash-*,
 # timeout-*, leak-*, oom-*) go to build/fuzz/findings/<target>, and the log of each run to
 # build/fuzz/logs/<target>.log. Exits non-zero when any target reports a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(compiler_fuzzer executor_fuzzer reader_tick_fuzzer tag_scan_fuzzer frame_parser_fuzzer)
-limit=(-max_total_time="${1:-45}")
-targets=("${all_targets[@]}")
-if [[ "${1:-}" == --runs ]]; then
-    limit=(-runs="$2")
-    shift 2
-    ((${#@} == 0)) || targets=("$@")
+limit=(-max_total_time=45)
+case "${1:-}" in
+    --seconds) limit=(-max_total_time="$2"); shift 2 ;;
+    --runs) limit=(-runs="$2"); shift 2 ;;
+esac
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+    targets=(compiler_fuzzer executor_fuzzer reader_tick_fuzzer tag_scan_fuzzer frame_parser_fuzzer)
 fi
 
 cmake --preset fuzz >/dev/null

@@ -17,4 +17,4 @@ for preset in release asan; do
 done
 
 echo "=== fuzz: build and run each target briefly"
-bash scripts/fuzz.sh 45
+bash scripts/fuzz.sh
