@@ -8,5 +8,5 @@ lk::BOOL CLarkspurApp::InitInstance() {
     CLarkspurDlg dlg;
     m_pMainWnd = &dlg;
     dlg.DoModal();
-    return lk::FALSE;
+    return FALSE;
 }

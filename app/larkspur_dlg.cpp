@@ -8,7 +8,7 @@
 CLarkspurDlg::CLarkspurDlg()
     : CDialog(kLarkspurDialogTemplate),
       m_strDisplay("--- NO DATA ---"),
-      m_hIcon(theApp.LoadIcon(IDR_MAINFRAME)) {}
+      m_hIcon(theApp.LoadIconA(IDR_MAINFRAME)) {}
 
 const MessageMap* CLarkspurDlg::ThisMessageMap() {
     static const MessageMapEntry entries[] = {
@@ -35,21 +35,21 @@ void CLarkspurDlg::ShowText(const std::string& text) {
     // Most ticks store the text the field already shows ("No TQ9 Detected" while no reader is
     // attached, "----" while no tag is near); storing and repainting it again changes nothing on
     // screen and would only cost a paint a second.
-    if (text == m_strDisplay && GetDlgItemText(IDC_DISPLAY) == text) {
+    if (text == m_strDisplay && GetDlgItemTextA(IDC_DISPLAY) == text) {
         return;
     }
     m_strDisplay = text;
-    UpdateData(lk::FALSE);
+    UpdateData(FALSE);
     UpdateWindow();
 }
 
 lk::BOOL CLarkspurDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetIcon(m_hIcon, lk::TRUE);
-    SetIcon(m_hIcon, lk::FALSE);
-    SetWindowPos(nullptr, 1, 1, 0, 0, lk::SWP_NOSIZE | lk::SWP_NOZORDER);
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    SetWindowPos(nullptr, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetTimer(kPollTimerId, kPollPeriodMs);
-    return lk::TRUE;
+    return TRUE;
 }
 
 void CLarkspurDlg::OnPaint() {
@@ -58,9 +58,9 @@ void CLarkspurDlg::OnPaint() {
         return;
     }
     CPaintDC dc(this);
-    SendMessage(lk::WM_ICONERASEBKGND, reinterpret_cast<lk::WPARAM>(dc.GetSafeHdc()), 0);
-    const int iconWidth = GetSystemMetrics(lk::SM_CXICON);
-    const int iconHeight = GetSystemMetrics(lk::SM_CYICON);
+    SendMessageA(WM_ICONERASEBKGND, reinterpret_cast<lk::WPARAM>(dc.GetSafeHdc()), 0);
+    const int iconWidth = lk::GetSystemMetrics(SM_CXICON);
+    const int iconHeight = lk::GetSystemMetrics(SM_CYICON);
     lk::RECT client;
     GetClientRect(&client);
     const int x = (client.right - client.left - iconWidth + 1) / 2;

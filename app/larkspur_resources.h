@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "app/afx/dialog_template.h"
+#include "platform/dialog_template.h"
 #include "platform/win_types.h"
 
 extern const lk::DialogTemplate kLarkspurDialogTemplate;

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
             "no reader: %.1f s, processor %.3f s, %.4f %% of one processor; driver calls "
             "recorded: %zu\n",
             wall, cpu, 100 * cpu / wall, reader.Calls().size());
-        dlg.EndDialog(lk::IDCANCEL);
+        dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
     theApp.m_pMainWnd = nullptr;

@@ -55,7 +55,7 @@ public:
 
     // Runs one cycle; the recorders are emptied behind it so that a long run does not grow.
     void Tick(CLarkspurDlg& dlg) {
-        dlg.SendMessage(lk::WM_TIMER, CLarkspurDlg::kPollTimerId);
+        dlg.SendMessageA(WM_TIMER, CLarkspurDlg::kPollTimerId);
         reader_.ClearCalls();
         keyboard_.ClearEvents();
     }
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
             }
             std::fflush(stdout);
         }
-        dlg.EndDialog(lk::IDCANCEL);
+        dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
     theApp.m_pMainWnd = nullptr;

@@ -55,7 +55,7 @@ std::int32_t ReadNumber(std::string_view text) {
 KeyAction ModifierAction(lk::BYTE vk, PressCode press) {
     KeyAction action;
     action.vk = vk;
-    action.scan = lk::MapVirtualKeyA(vk, lk::MAPVK_VK_TO_VSC);
+    action.scan = lk::MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
     action.press = press;
     return action;
 }
@@ -125,7 +125,7 @@ private:
         }
         KeyAction tap;
         tap.vk = vk;
-        tap.scan = lk::MapVirtualKeyA(vk, lk::MAPVK_VK_TO_VSC);
+        tap.scan = lk::MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
         tap.press = PRESS_TAP;
         tap.op = OP_KEY;
         Append(tap);
@@ -268,12 +268,12 @@ private:
 
     const std::string& script_;
     ActionList& actions_;
-    const KeyAction shiftDown_ = ModifierAction(lk::VK_SHIFT, PRESS_DOWN);
-    const KeyAction ctrlDown_ = ModifierAction(lk::VK_CONTROL, PRESS_DOWN);
-    const KeyAction altDown_ = ModifierAction(lk::VK_MENU, PRESS_DOWN);
-    const KeyAction shiftUp_ = ModifierAction(lk::VK_SHIFT, PRESS_UP);
-    const KeyAction ctrlUp_ = ModifierAction(lk::VK_CONTROL, PRESS_UP);
-    const KeyAction altUp_ = ModifierAction(lk::VK_MENU, PRESS_UP);
+    const KeyAction shiftDown_ = ModifierAction(VK_SHIFT, PRESS_DOWN);
+    const KeyAction ctrlDown_ = ModifierAction(VK_CONTROL, PRESS_DOWN);
+    const KeyAction altDown_ = ModifierAction(VK_MENU, PRESS_DOWN);
+    const KeyAction shiftUp_ = ModifierAction(VK_SHIFT, PRESS_UP);
+    const KeyAction ctrlUp_ = ModifierAction(VK_CONTROL, PRESS_UP);
+    const KeyAction altUp_ = ModifierAction(VK_MENU, PRESS_UP);
     Chord chord_;
     bool literal_ = false;
     KeyAction scratch_;

@@ -31,13 +31,12 @@ lk::DWORD WaitMilliseconds(std::int32_t seconds) {
 }
 
 void SendKeyDown(const KeyAction& action) {
-    lk::keybd_event(action.vk, static_cast<lk::BYTE>(action.scan & 0xFF), lk::KEYEVENTF_EXTENDEDKEY,
-                    0);
+    lk::keybd_event(action.vk, static_cast<lk::BYTE>(action.scan & 0xFF), KEYEVENTF_EXTENDEDKEY, 0);
 }
 
 void SendKeyUp(const KeyAction& action) {
     lk::keybd_event(action.vk, static_cast<lk::BYTE>(action.scan & 0xFF),
-                    lk::KEYEVENTF_EXTENDEDKEY | lk::KEYEVENTF_KEYUP, 0);
+                    KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
 }
 
 // A script that holds a modifier with a lock keyword keeps it down across the key-ups that the
@@ -47,8 +46,8 @@ bool IsHeldModifierRelease(const KeyAction& action, bool ctrlLocked, bool altLoc
     if (action.op != OP_KEY || action.press != PRESS_UP) {
         return false;
     }
-    return (action.vk == lk::VK_CONTROL && ctrlLocked) || (action.vk == lk::VK_MENU && altLocked) ||
-           (action.vk == lk::VK_SHIFT && shiftLocked);
+    return (action.vk == VK_CONTROL && ctrlLocked) || (action.vk == VK_MENU && altLocked) ||
+           (action.vk == VK_SHIFT && shiftLocked);
 }
 
 // Lock and unlock actions set their flag before they are sent; other actions leave the flags.
@@ -75,10 +74,10 @@ void UpdateLockFlags(const KeyAction& action, bool& ctrlLocked, bool& altLocked,
 }  // namespace
 
 CKeystrokeEngine::~CKeystrokeEngine() {
-    constexpr lk::DWORD kKeyUp = lk::KEYEVENTF_EXTENDEDKEY | lk::KEYEVENTF_KEYUP;
-    lk::keybd_event(lk::VK_CONTROL, 0, kKeyUp, 0);
-    lk::keybd_event(lk::VK_MENU, 0, kKeyUp, 0);
-    lk::keybd_event(lk::VK_SHIFT, 0, kKeyUp, 0);
+    constexpr lk::DWORD kKeyUp = KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP;
+    lk::keybd_event(VK_CONTROL, 0, kKeyUp, 0);
+    lk::keybd_event(VK_MENU, 0, kKeyUp, 0);
+    lk::keybd_event(VK_SHIFT, 0, kKeyUp, 0);
 }
 
 void CKeystrokeEngine::SetTargetWindow(bool on) {

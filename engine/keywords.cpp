@@ -123,7 +123,7 @@ KeywordClass CKeystrokeEngine::ClassifyKeyword(const std::string& keyword, KeyAc
         action.op = row.op;
         const KeywordClass keywordClass =
             row.lock == LockWanted::kNotALockState ? row.keywordClass : ClassifyLockState(row);
-        action.scan = lk::MapVirtualKeyA(action.vk, lk::MAPVK_VK_TO_VSC);
+        action.scan = lk::MapVirtualKeyA(action.vk, MAPVK_VK_TO_VSC);
         return keywordClass;
     }
     return KW_NONE;

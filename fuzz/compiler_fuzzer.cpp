@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kMostActionsPerByte = 10;
 
 bool IsModifier(std::uint8_t vk) {
-    return vk == lk::VK_SHIFT || vk == lk::VK_CONTROL || vk == lk::VK_MENU;
+    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU;
 }
 
 void CheckCompiledScript(const std::string& script, const ActionList& actions) {

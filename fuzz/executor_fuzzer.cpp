@@ -38,10 +38,10 @@ struct OutOfBudget {};
 class CheckingKeyboard final : public lk::IKeyboard {
 public:
     void keybd_event(lk::BYTE vk, lk::BYTE, lk::DWORD flags, lk::DWORD_PTR extraInfo) override {
-        FUZZ_CHECK((flags & lk::KEYEVENTF_EXTENDEDKEY) != 0);
-        FUZZ_CHECK((flags & ~(lk::KEYEVENTF_EXTENDEDKEY | lk::KEYEVENTF_KEYUP)) == 0);
+        FUZZ_CHECK((flags & KEYEVENTF_EXTENDEDKEY) != 0);
+        FUZZ_CHECK((flags & ~(KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP)) == 0);
         FUZZ_CHECK(extraInfo == 0);
-        down_[vk] = (flags & lk::KEYEVENTF_KEYUP) == 0;
+        down_[vk] = (flags & KEYEVENTF_KEYUP) == 0;
         if (++events_ > kEventBudget) {
             throw OutOfBudget{};
         }
@@ -49,9 +49,9 @@ public:
     lk::SHORT GetKeyState(int vk) override {
         return static_cast<lk::SHORT>(vk >= 0 && vk < 256 && down_[vk] ? 0x8000 : 0);
     }
-    lk::SHORT VkKeyScanA(char ch) override { return layout_.VkKeyScan(ch); }
+    lk::SHORT VkKeyScanA(char ch) override { return layout_.VkKeyScanA(ch); }
     lk::UINT MapVirtualKeyA(lk::UINT code, lk::UINT mapType) override {
-        return layout_.MapVirtualKey(code, mapType);
+        return layout_.MapVirtualKeyA(code, mapType);
     }
 
     void ResetBudget() { events_ = 0; }
@@ -202,9 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const OutOfBudget&) {
         FUZZ_CHECK(false);
     }
-    FUZZ_CHECK(!platform.keyboard.IsDown(lk::VK_CONTROL));
-    FUZZ_CHECK(!platform.keyboard.IsDown(lk::VK_MENU));
-    FUZZ_CHECK(!platform.keyboard.IsDown(lk::VK_SHIFT));
+    FUZZ_CHECK(!platform.keyboard.IsDown(VK_CONTROL));
+    FUZZ_CHECK(!platform.keyboard.IsDown(VK_MENU));
+    FUZZ_CHECK(!platform.keyboard.IsDown(VK_SHIFT));
     if (finished && !targeting) {
         FUZZ_CHECK(result);
     }

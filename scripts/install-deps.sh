@@ -11,6 +11,9 @@ packages=(
     qt6-base-dev                           # bar window on Linux
     libx11-dev libxtst-dev                 # X11 keyboard and window services
     xvfb xauth x11-utils imagemagick       # virtual display and screenshots for end-to-end runs
+    g++-mingw-w64-x86-64-posix             # Windows cross build (posix threads: std::mutex)
+    googletest                             # GoogleTest sources, built for the Windows suites
+    wine wine64                            # runs the Windows suites and programs
 )
 
 missing=()

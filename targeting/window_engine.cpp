@@ -102,7 +102,7 @@ bool CWindowEngine::ActivateAll() {
 lk::BOOL CWindowEngine::EnumTopLevelProc(lk::HWND window, lk::LPARAM flagWord) {
     CWindowEngine* finder = g_pFinder;
     if (finder == nullptr || window == nullptr) {
-        return lk::FALSE;
+        return FALSE;
     }
     const auto flags = static_cast<std::uint32_t>(flagWord);
 
@@ -123,7 +123,7 @@ lk::BOOL CWindowEngine::EnumTopLevelProc(lk::HWND window, lk::LPARAM flagWord) {
             }
         }
         if (!matches) {
-            return lk::TRUE;
+            return TRUE;
         }
     }
 
@@ -136,16 +136,16 @@ lk::BOOL CWindowEngine::EnumTopLevelProc(lk::HWND window, lk::LPARAM flagWord) {
             ((flags & FW_MATCH_CASE) != 0 ? className == finder->m_strClass
                                           : EqualIgnoringCase(className, finder->m_strClass));
         if (!matches) {
-            return lk::TRUE;
+            return TRUE;
         }
     }
 
     if ((flags & FW_CHILD_TEXT) != 0 && !HasChildWithText(window)) {
-        return lk::TRUE;
+        return TRUE;
     }
 
     finder->m_windows.push_back(window);
-    return (flags & FW_FIND_ALL) != 0 ? lk::TRUE : lk::FALSE;
+    return (flags & FW_FIND_ALL) != 0 ? TRUE : FALSE;
 }
 
 bool CWindowEngine::HasChildWithText(lk::HWND window) {
@@ -161,29 +161,29 @@ bool CWindowEngine::HasChildWithText(lk::HWND window) {
 lk::BOOL CWindowEngine::EnumChildProc(lk::HWND child, lk::LPARAM foundFlag) {
     const CWindowEngine* finder = g_pFinder;
     if (finder == nullptr || child == nullptr) {
-        return lk::FALSE;
+        return FALSE;
     }
 
     char buffer[kChildTextBufferSize] = {};
     lk::DWORD_PTR copied = 0;
     const lk::LRESULT answered = lk::SendMessageTimeoutA(
-        child, lk::WM_GETTEXT, kChildTextBufferSize, reinterpret_cast<lk::LPARAM>(buffer),
-        lk::SMTO_ABORTIFHUNG, kChildTextTimeoutMs, &copied);
+        child, WM_GETTEXT, kChildTextBufferSize, reinterpret_cast<lk::LPARAM>(buffer),
+        SMTO_ABORTIFHUNG, kChildTextTimeoutMs, &copied);
     // A window that does not answer shows no text, as far as the search can tell.
     if (answered == 0) {
-        return lk::TRUE;
+        return TRUE;
     }
     const std::string text = TextOf(buffer, kChildTextBufferSize);
     if (text.empty()) {
-        return lk::TRUE;
+        return TRUE;
     }
 
     const bool occurs = finder->m_bMatchCase
                             ? Contains(text, finder->m_strChildText)
                             : Contains(LowerCased(text), finder->m_strChildTextLower);
     if (!occurs) {
-        return lk::TRUE;
+        return TRUE;
     }
     *reinterpret_cast<bool*>(foundFlag) = true;
-    return lk::FALSE;
+    return FALSE;
 }

@@ -12,8 +12,8 @@ void CDialog::EndDialog(int result) {
 
 const MessageMap* CDialog::ThisMessageMap() {
     static const MessageMapEntry entries[] = {
-        MessageMapEntry::Command(lk::IDOK, &CDialog::OnOK),
-        MessageMapEntry::Command(lk::IDCANCEL, &CDialog::OnCancel),
+        MessageMapEntry::Command(IDOK, &CDialog::OnOK),
+        MessageMapEntry::Command(IDCANCEL, &CDialog::OnCancel),
     };
     static const MessageMap map{CWnd::ThisMessageMap(), entries};
     return &map;
@@ -24,24 +24,24 @@ const MessageMap* CDialog::GetMessageMap() const {
 }
 
 lk::BOOL CDialog::OnInitDialog() {
-    UpdateData(lk::FALSE);
-    return lk::TRUE;
+    UpdateData(FALSE);
+    return TRUE;
 }
 
 void CDialog::OnOK() {
-    if (!UpdateData(lk::TRUE)) {
+    if (!UpdateData(TRUE)) {
         return;
     }
-    EndDialog(lk::IDOK);
+    EndDialog(IDOK);
 }
 
 void CDialog::OnCancel() {
-    EndDialog(lk::IDCANCEL);
+    EndDialog(IDCANCEL);
 }
 
 bool CDialog::OnCreated(lk::INativeDialog& window) {
     AttachNative(&window);
-    return OnInitDialog() != lk::FALSE;
+    return OnInitDialog() != FALSE;
 }
 
 lk::LRESULT CDialog::OnMessage(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam) {

@@ -1,9 +1,9 @@
 #pragma once
 // A dialog built from a template and run modally. It has no owner window.
 
-#include "app/afx/dialog_template.h"
-#include "app/afx/native_dialog.h"
 #include "app/afx/wnd.h"
+#include "platform/dialog_template.h"
+#include "platform/dialog_toolkit.h"
 
 class CDialog : public CWnd, private lk::IDialogEvents {
 public:

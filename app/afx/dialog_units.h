@@ -3,8 +3,8 @@
 // height of its font in pixels; a horizontal dialog unit is a quarter of the first, a vertical one
 // an eighth of the second, each result rounded to the nearest pixel.
 
-#include "app/afx/afx_types.h"
-#include "app/afx/dialog_template.h"
+#include "platform/dialog_template.h"
+#include "platform/dialog_types.h"
 
 namespace lk {
 

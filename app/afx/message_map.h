@@ -6,7 +6,7 @@
 #include <span>
 #include <variant>
 
-#include "app/afx/afx_types.h"
+#include "platform/dialog_types.h"
 
 class CWnd;
 
@@ -23,25 +23,25 @@ struct MessageMapEntry {
 
     template <class Wnd>
     static MessageMapEntry Paint(void (Wnd::*onPaint)()) {
-        return {lk::WM_PAINT, 0, 0, static_cast<PlainHandler>(onPaint)};
+        return {WM_PAINT, 0, 0, static_cast<PlainHandler>(onPaint)};
     }
     template <class Wnd>
     static MessageMapEntry QueryDragIcon(lk::HCURSOR (Wnd::*onQueryDragIcon)()) {
-        return {lk::WM_QUERYDRAGICON, 0, 0, static_cast<CursorHandler>(onQueryDragIcon)};
+        return {WM_QUERYDRAGICON, 0, 0, static_cast<CursorHandler>(onQueryDragIcon)};
     }
     template <class Wnd>
     static MessageMapEntry Timer(void (Wnd::*onTimer)(lk::UINT_PTR)) {
-        return {lk::WM_TIMER, 0, 0, static_cast<TimerHandler>(onTimer)};
+        return {WM_TIMER, 0, 0, static_cast<TimerHandler>(onTimer)};
     }
     // A command from a control, or a click of the button with that id.
     template <class Wnd>
     static MessageMapEntry Command(lk::WORD id, void (Wnd::*onCommand)()) {
-        return {lk::WM_COMMAND, lk::BN_CLICKED, id, static_cast<PlainHandler>(onCommand)};
+        return {WM_COMMAND, BN_CLICKED, id, static_cast<PlainHandler>(onCommand)};
     }
 
     bool Matches(lk::UINT msg, lk::WPARAM wParam) const {
         return message == msg &&
-               (msg != lk::WM_COMMAND || (id == lk::LOWORD(wParam) && code == lk::HIWORD(wParam)));
+               (msg != WM_COMMAND || (id == LOWORD(wParam) && code == HIWORD(wParam)));
     }
 };
 

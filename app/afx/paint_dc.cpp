@@ -1,5 +1,5 @@
 #include "app/afx/paint_dc.h"
 
 lk::BOOL CPaintDC::DrawIcon(int, int, lk::HICON icon) {
-    return icon == nullptr ? lk::FALSE : lk::TRUE;
+    return icon == nullptr ? FALSE : TRUE;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The paint context of one WM_PAINT pass of a window.
 
-#include "app/afx/afx_types.h"
+#include "platform/dialog_types.h"
 
 class CWnd;
 

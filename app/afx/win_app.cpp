@@ -18,7 +18,7 @@ CWinApp::~CWinApp() {
     }
 }
 
-lk::HICON CWinApp::LoadIcon(lk::UINT) const {
+lk::HICON CWinApp::LoadIconA(lk::UINT) const {
     return nullptr;
 }
 

@@ -2,7 +2,7 @@
 // The application object: one per process, built during static initialisation. The program's
 // main() installs the backends, then calls AfxWinMain.
 
-#include "app/afx/afx_types.h"
+#include "platform/dialog_types.h"
 
 class CWnd;
 
@@ -18,7 +18,7 @@ public:
     virtual lk::BOOL InitInstance() = 0;
 
     // The layer loads no icon resources: programs on it ship none, so every icon is null.
-    lk::HICON LoadIcon(lk::UINT resourceId) const;
+    lk::HICON LoadIconA(lk::UINT resourceId) const;
 
     CWnd* m_pMainWnd = nullptr;
 };

@@ -31,7 +31,7 @@ const MessageMap* CWnd::GetMessageMap() const {
 
 void CWnd::DoDataExchange(CDataExchange*) {}
 
-lk::LRESULT CWnd::SendMessage(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam) {
+lk::LRESULT CWnd::SendMessageA(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam) {
     return WindowProc(message, wParam, lParam);
 }
 
@@ -66,24 +66,24 @@ lk::LRESULT CWnd::WindowProc(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lPa
                             },
                             entry->handler);
     } else {
-        result = DefWindowProc(message, wParam, lParam);
+        result = DefWindowProcA(message, wParam, lParam);
     }
     m_current = outer;
     return result;
 }
 
 lk::LRESULT CWnd::Default() {
-    return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
+    return DefWindowProcA(m_current.message, m_current.wParam, m_current.lParam);
 }
 
-lk::LRESULT CWnd::DefWindowProc(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam) {
+lk::LRESULT CWnd::DefWindowProcA(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam) {
     switch (message) {
-        case lk::WM_SETICON: {
-            lk::HICON& slot = wParam == lk::ICON_BIG ? m_hBigIcon : m_hSmallIcon;
+        case WM_SETICON: {
+            lk::HICON& slot = wParam == ICON_BIG ? m_hBigIcon : m_hSmallIcon;
             return reinterpret_cast<lk::LRESULT>(
                 std::exchange(slot, reinterpret_cast<lk::HICON>(lParam)));
         }
-        case lk::WM_ICONERASEBKGND:
+        case WM_ICONERASEBKGND:
             if (m_pNative == nullptr) {
                 return 0;
             }
@@ -97,8 +97,7 @@ lk::LRESULT CWnd::DefWindowProc(lk::UINT message, lk::WPARAM wParam, lk::LPARAM 
 }
 
 lk::BOOL CWnd::SetWindowPos(std::nullptr_t, int x, int y, int cx, int cy, lk::UINT flags) {
-    return m_pNative != nullptr && m_pNative->SetWindowPos(x, y, cx, cy, flags) ? lk::TRUE
-                                                                                : lk::FALSE;
+    return m_pNative != nullptr && m_pNative->SetWindowPos(x, y, cx, cy, flags) ? TRUE : FALSE;
 }
 
 lk::UINT_PTR CWnd::SetTimer(lk::UINT_PTR id, lk::UINT elapse) {
@@ -106,13 +105,13 @@ lk::UINT_PTR CWnd::SetTimer(lk::UINT_PTR id, lk::UINT elapse) {
 }
 
 lk::BOOL CWnd::KillTimer(lk::UINT_PTR id) {
-    return m_pNative != nullptr && m_pNative->StopTimer(id) ? lk::TRUE : lk::FALSE;
+    return m_pNative != nullptr && m_pNative->StopTimer(id) ? TRUE : FALSE;
 }
 
 lk::BOOL CWnd::UpdateData(lk::BOOL saveAndValidate) {
     CDataExchange exchange(this, saveAndValidate);
     DoDataExchange(&exchange);
-    return lk::TRUE;
+    return TRUE;
 }
 
 void CWnd::UpdateWindow() {
@@ -122,7 +121,7 @@ void CWnd::UpdateWindow() {
 }
 
 lk::BOOL CWnd::IsIconic() const {
-    return m_pNative != nullptr && m_pNative->IsMinimized() ? lk::TRUE : lk::FALSE;
+    return m_pNative != nullptr && m_pNative->IsMinimized() ? TRUE : FALSE;
 }
 
 void CWnd::GetClientRect(lk::RECT* rect) const {
@@ -130,16 +129,15 @@ void CWnd::GetClientRect(lk::RECT* rect) const {
 }
 
 lk::HICON CWnd::SetIcon(lk::HICON icon, lk::BOOL bigIcon) {
-    return reinterpret_cast<lk::HICON>(SendMessage(lk::WM_SETICON,
-                                                   bigIcon ? lk::ICON_BIG : lk::ICON_SMALL,
-                                                   reinterpret_cast<lk::LPARAM>(icon)));
+    return reinterpret_cast<lk::HICON>(SendMessageA(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL,
+                                                    reinterpret_cast<lk::LPARAM>(icon)));
 }
 
-std::string CWnd::GetDlgItemText(int id) const {
+std::string CWnd::GetDlgItemTextA(int id) const {
     return m_pNative != nullptr ? m_pNative->GetControlText(id) : std::string();
 }
 
-void CWnd::SetDlgItemText(int id, const std::string& text) {
+void CWnd::SetDlgItemTextA(int id, const std::string& text) {
     if (m_pNative != nullptr) {
         m_pNative->SetControlText(id, text);
     }
@@ -147,18 +145,18 @@ void CWnd::SetDlgItemText(int id, const std::string& text) {
 
 void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
     if (pDX->m_bSaveAndValidate) {
-        value = pDX->m_pDlgWnd->GetDlgItemText(id);
+        value = pDX->m_pDlgWnd->GetDlgItemTextA(id);
     } else {
-        pDX->m_pDlgWnd->SetDlgItemText(id, value);
+        pDX->m_pDlgWnd->SetDlgItemTextA(id, value);
     }
 }
 
-int GetSystemMetrics(int index) {
+int lk::GetSystemMetrics(int index) {
     const lk::SIZE icon = lk::DialogToolkitSlot::Get().IconSize();
     switch (index) {
-        case lk::SM_CXICON:
+        case SM_CXICON:
             return icon.cx;
-        case lk::SM_CYICON:
+        case SM_CYICON:
             return icon.cy;
         default:
             return 0;

@@ -1,14 +1,16 @@
 #pragma once
 // A window of the dialog layer. While its window exists, the object drives it through the toolkit;
-// without one, every operation fails quietly, as a call on a destroyed window does.
+// without one, every operation fails quietly, as a call on a destroyed window does. Members that
+// share a name with a platform call carry its ANSI name (SendMessageA, not SendMessage): the
+// unsuffixed names are macros in <windows.h> and would rename the members in some files only.
 
 #include <cstddef>
 #include <string>
 
-#include "app/afx/afx_types.h"
 #include "app/afx/data_exchange.h"
 #include "app/afx/message_map.h"
-#include "app/afx/native_dialog.h"
+#include "platform/dialog_toolkit.h"
+#include "platform/dialog_types.h"
 
 class CWnd {
 public:
@@ -21,7 +23,7 @@ public:
     bool HasWindow() const { return m_pNative != nullptr; }
 
     // Handles `message` at once: the message map's handler, or the default handling.
-    lk::LRESULT SendMessage(lk::UINT message, lk::WPARAM wParam = 0, lk::LPARAM lParam = 0);
+    lk::LRESULT SendMessageA(lk::UINT message, lk::WPARAM wParam = 0, lk::LPARAM lParam = 0);
 
     // The layer has no other window to place this one behind, so there is no insert-after window;
     // without SWP_NOZORDER the window goes to the top.
@@ -32,7 +34,7 @@ public:
     lk::BOOL KillTimer(lk::UINT_PTR id);
 
     // Runs DoDataExchange in the given direction.
-    lk::BOOL UpdateData(lk::BOOL saveAndValidate = lk::TRUE);
+    lk::BOOL UpdateData(lk::BOOL saveAndValidate = TRUE);
     // Repaints the window before returning.
     void UpdateWindow();
 
@@ -41,8 +43,8 @@ public:
     // WM_SETICON; returns the icon it replaces.
     lk::HICON SetIcon(lk::HICON icon, lk::BOOL bigIcon);
 
-    std::string GetDlgItemText(int id) const;
-    void SetDlgItemText(int id, const std::string& text);
+    std::string GetDlgItemTextA(int id) const;
+    void SetDlgItemTextA(int id, const std::string& text);
 
 protected:
     static const MessageMap* ThisMessageMap();
@@ -51,7 +53,7 @@ protected:
 
     // The default handling of the message now being handled.
     lk::LRESULT Default();
-    lk::LRESULT DefWindowProc(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam);
+    lk::LRESULT DefWindowProcA(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam);
 
     lk::LRESULT WindowProc(lk::UINT message, lk::WPARAM wParam, lk::LPARAM lParam);
     void AttachNative(lk::INativeDialog* native) { m_pNative = native; }
@@ -72,5 +74,10 @@ private:
     lk::HICON m_hSmallIcon = nullptr;
 };
 
-// System metrics of the desktop: SM_CXICON and SM_CYICON; 0 for any other index.
+namespace lk {
+
+// System metrics of the desktop: SM_CXICON and SM_CYICON; 0 for any other index. In namespace lk,
+// because user32 declares a GetSystemMetrics of its own.
 int GetSystemMetrics(int index);
+
+}  // namespace lk

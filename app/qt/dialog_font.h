@@ -3,8 +3,8 @@
 
 #include <QFont>
 
-#include "app/afx/dialog_template.h"
 #include "app/afx/dialog_units.h"
+#include "platform/dialog_template.h"
 
 namespace lk {
 

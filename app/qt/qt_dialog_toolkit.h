@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/afx/native_dialog.h"
+#include "platform/dialog_toolkit.h"
 
 class QApplication;
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/afx/dialog_units.h"
-#include "app/afx/native_dialog.h"
+#include "platform/dialog_toolkit.h"
 
 class QPainter;
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keys/virtual_keys.h"
 #include "platform/win_types.h"
 
 namespace lk {

@@ -111,11 +111,11 @@ constexpr std::array<SHORT, 256> kKeyScanTable = MakeKeyScanTable();
 
 }  // namespace
 
-SHORT UsLayout::VkKeyScan(char ch) const {
+SHORT UsLayout::VkKeyScanA(char ch) const {
     return kKeyScanTable[static_cast<unsigned char>(ch)];
 }
 
-UINT UsLayout::MapVirtualKey(UINT code, UINT mapType) const {
+UINT UsLayout::MapVirtualKeyA(UINT code, UINT mapType) const {
     if (mapType != MAPVK_VK_TO_VSC || code > 0xFF) {
         return 0;
     }

@@ -15,10 +15,10 @@ public:
     // '\n' CTRL+Enter, '\t' Tab, '\b' Backspace, 0x1B Esc, 0x7F CTRL+Backspace, the other
     // 0x01-0x1A CTRL+letter, 0x1C-0x1D CTRL+\ and CTRL+], 0x00, 0x1E and 0x1F CTRL+SHIFT+2, 6
     // and -.
-    SHORT VkKeyScan(char ch) const;
+    SHORT VkKeyScanA(char ch) const;
     // With MAPVK_VK_TO_VSC: the set-1 scan code of the key, 0 for a code with no key. Every other
     // map type answers 0.
-    UINT MapVirtualKey(UINT code, UINT mapType) const;
+    UINT MapVirtualKeyA(UINT code, UINT mapType) const;
     // The byte that a key-down of `vk` types with the given modifiers held, or -1 when it types
     // none. Caps lock is the caller's business.
     int CharacterOf(BYTE vk, bool shift, bool ctrl) const;

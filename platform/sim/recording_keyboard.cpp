@@ -29,11 +29,11 @@ SHORT RecordingKeyboard::GetKeyState(int vk) {
 }
 
 SHORT RecordingKeyboard::VkKeyScanA(char ch) {
-    return layout_.VkKeyScan(ch);
+    return layout_.VkKeyScanA(ch);
 }
 
 UINT RecordingKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
-    return layout_.MapVirtualKey(code, mapType);
+    return layout_.MapVirtualKeyA(code, mapType);
 }
 
 void RecordingKeyboard::SetToggle(int vk, bool on) {

@@ -29,14 +29,14 @@ TEST_F(BarWindowOnScriptedToolkit, StartsAtOneOneWithItsPollTimerAndNoIcon) {
         const ScriptedToolkit::Position& moved = toolkit.positions.front();
         EXPECT_EQ(moved.x, 1);
         EXPECT_EQ(moved.y, 1);
-        EXPECT_EQ(moved.flags, lk::SWP_NOSIZE | lk::SWP_NOZORDER);
+        EXPECT_EQ(moved.flags, SWP_NOSIZE | SWP_NOZORDER);
         EXPECT_EQ(toolkit.timers, (std::map<lk::UINT_PTR, lk::UINT>{{100, 1000}}));
-        EXPECT_EQ(events.OnMessage(lk::WM_QUERYDRAGICON, 0, 0), 0);
-        EXPECT_EQ(dlg.SetIcon(nullptr, lk::TRUE), nullptr);
-        EXPECT_EQ(dlg.SetIcon(nullptr, lk::FALSE), nullptr);
+        EXPECT_EQ(events.OnMessage(WM_QUERYDRAGICON, 0, 0), 0);
+        EXPECT_EQ(dlg.SetIcon(nullptr, TRUE), nullptr);
+        EXPECT_EQ(dlg.SetIcon(nullptr, FALSE), nullptr);
     }};
-    toolkit.script.push_back(ScriptedToolkit::Command(lk::IDCANCEL));
-    EXPECT_EQ(dlg.DoModal(), lk::IDCANCEL);
+    toolkit.script.push_back(ScriptedToolkit::Command(IDCANCEL));
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(toolkit.focusFirstTabStop);
     EXPECT_TRUE(kIconResources.empty());
 }
@@ -55,7 +55,7 @@ TEST_F(BarWindowOnScriptedToolkit, XStopsThePollTimerThenEndsWithOkTakingTheFiel
         [&](lk::IDialogEvents&) { toolkit.texts[IDC_DISPLAY] = "changed in the field"; },
         ScriptedToolkit::Command(IDC_CLOSE_BUTTON),
     };
-    EXPECT_EQ(dlg.DoModal(), lk::IDOK);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(toolkit.log,
               (std::vector<std::string>{"start timer 100", "stop timer 100", "end 1"}));
     EXPECT_EQ(dlg.DisplayText(), "changed in the field");
@@ -63,8 +63,8 @@ TEST_F(BarWindowOnScriptedToolkit, XStopsThePollTimerThenEndsWithOkTakingTheFiel
 
 TEST_F(BarWindowOnScriptedToolkit, EscapeEndsWithCancelWithoutStoppingTheTimerItself) {
     CLarkspurDlg dlg;
-    toolkit.script = {ScriptedToolkit::Command(lk::IDCANCEL)};
-    EXPECT_EQ(dlg.DoModal(), lk::IDCANCEL);
+    toolkit.script = {ScriptedToolkit::Command(IDCANCEL)};
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(toolkit.log, (std::vector<std::string>{"start timer 100", "end 2"}));
 }
 
@@ -99,12 +99,12 @@ TEST_F(BarWindowOnScriptedToolkit, TheTextAlreadyShownIsNeitherStoredNorRepainte
 TEST_F(BarWindowOnScriptedToolkit, PaintingWhileMinimisedErasesAndDrawsNoIcon) {
     CLarkspurDlg dlg;
     toolkit.script = {
-        ScriptedToolkit::Message(lk::WM_PAINT),
+        ScriptedToolkit::Message(WM_PAINT),
         [&](lk::IDialogEvents&) {
             EXPECT_EQ(toolkit.erases, 0);
             toolkit.minimized = true;
         },
-        ScriptedToolkit::Message(lk::WM_PAINT),
+        ScriptedToolkit::Message(WM_PAINT),
     };
     dlg.DoModal();
     EXPECT_EQ(toolkit.erases, 1);
@@ -117,7 +117,7 @@ TEST_F(BarWindowOnScriptedToolkit, InitInstanceRunsTheBarWindowAsMainWindowAndRe
         [&](lk::IDialogEvents&) {
             barWindowIsMainWindow = dynamic_cast<CLarkspurDlg*>(AfxGetMainWnd()) != nullptr;
         },
-        ScriptedToolkit::Command(lk::IDCANCEL),
+        ScriptedToolkit::Command(IDCANCEL),
     };
     EXPECT_FALSE(theApp.InitInstance());
     EXPECT_TRUE(barWindowIsMainWindow);

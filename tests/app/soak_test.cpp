@@ -146,7 +146,7 @@ TEST_F(Soak, TicksThroughEveryScenePreservingMemoryAndClosingEveryHandle) {
         for (int tick = 0; tick < kTicks && failures < 10; ++tick) {
             const Scene scene = kScenes[tick % std::size(kScenes)];
             Arrange(scene, tick);
-            dlg.SendMessage(lk::WM_TIMER, CLarkspurDlg::kPollTimerId);
+            dlg.SendMessageA(WM_TIMER, CLarkspurDlg::kPollTimerId);
 
             const char* typed = Typed(scene);
             const std::string typedNow =
@@ -169,7 +169,7 @@ TEST_F(Soak, TicksThroughEveryScenePreservingMemoryAndClosingEveryHandle) {
             }
         }
     }};
-    toolkit.script.push_back(lk::ScriptedToolkit::Command(lk::IDCANCEL));
+    toolkit.script.push_back(lk::ScriptedToolkit::Command(IDCANCEL));
     dlg.DoModal();
     theApp.m_pMainWnd = nullptr;
 

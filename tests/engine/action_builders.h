@@ -14,7 +14,7 @@ namespace engine_test {
 inline KeyAction Key(lk::BYTE vk, PressCode press, OpCode op = OP_KEY) {
     KeyAction action;
     action.vk = vk;
-    action.scan = lk::UsLayout{}.MapVirtualKey(vk, lk::MAPVK_VK_TO_VSC);
+    action.scan = lk::UsLayout{}.MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
     action.press = press;
     action.op = op;
     return action;
@@ -24,22 +24,22 @@ inline KeyAction TapKey(lk::BYTE vk) {
     return Key(vk, PRESS_TAP);
 }
 inline KeyAction ShiftDown() {
-    return Key(lk::VK_SHIFT, PRESS_DOWN);
+    return Key(VK_SHIFT, PRESS_DOWN);
 }
 inline KeyAction ShiftUp() {
-    return Key(lk::VK_SHIFT, PRESS_UP);
+    return Key(VK_SHIFT, PRESS_UP);
 }
 inline KeyAction CtrlDown() {
-    return Key(lk::VK_CONTROL, PRESS_DOWN);
+    return Key(VK_CONTROL, PRESS_DOWN);
 }
 inline KeyAction CtrlUp() {
-    return Key(lk::VK_CONTROL, PRESS_UP);
+    return Key(VK_CONTROL, PRESS_UP);
 }
 inline KeyAction AltDown() {
-    return Key(lk::VK_MENU, PRESS_DOWN);
+    return Key(VK_MENU, PRESS_DOWN);
 }
 inline KeyAction AltUp() {
-    return Key(lk::VK_MENU, PRESS_UP);
+    return Key(VK_MENU, PRESS_UP);
 }
 
 // An action that carries only its op and arg: OP_REPEAT, OP_DELAY, OP_END_REPEAT.
@@ -67,7 +67,7 @@ inline ActionList Comparable(ActionList actions) {
 
 // What one character compiles to on its own: the tap wrapped in the modifiers the layout asks for.
 inline ActionList Tap(char ch) {
-    const auto result = static_cast<std::uint16_t>(lk::UsLayout{}.VkKeyScan(ch));
+    const auto result = static_cast<std::uint16_t>(lk::UsLayout{}.VkKeyScanA(ch));
     const bool shift = (result & 0x100U) != 0;
     const bool ctrl = (result & 0x200U) != 0;
     const bool alt = (result & 0x400U) != 0;

@@ -236,7 +236,7 @@ TEST_F(CompilerPropertyTest, RandomScriptsCompileToWellFormedActions) {
         for (const KeyAction& action : engine.Actions()) {
             ASSERT_TRUE(IsWellFormed(action)) << "in script \"" << script << "\"";
             if (action.op < OP_DELAY) {
-                ASSERT_EQ(action.scan, layout_.MapVirtualKey(action.vk, lk::MAPVK_VK_TO_VSC));
+                ASSERT_EQ(action.scan, layout_.MapVirtualKeyA(action.vk, MAPVK_VK_TO_VSC));
             }
         }
     }

@@ -29,7 +29,7 @@ using lk::DWORD;
 using lk::HWND;
 
 KeyAction Key(lk::BYTE vk, std::int32_t press, std::int32_t op = OP_KEY, std::uint32_t scan = 0) {
-    return KeyAction{vk, scan != 0 ? scan : lk::UsLayout{}.MapVirtualKey(vk, lk::MAPVK_VK_TO_VSC),
+    return KeyAction{vk, scan != 0 ? scan : lk::UsLayout{}.MapVirtualKeyA(vk, MAPVK_VK_TO_VSC),
                      press, op, 0};
 }
 
@@ -50,11 +50,11 @@ protected:
             }
             trace += lk::KeyName(event.vk) + (event.IsKeyUp() ? "^" : "v") + "@" +
                      std::to_string(event.timeMs);
-            if (event.scan != layout_.MapVirtualKey(event.vk, lk::MAPVK_VK_TO_VSC)) {
+            if (event.scan != layout_.MapVirtualKeyA(event.vk, MAPVK_VK_TO_VSC)) {
                 trace += "/s" + std::to_string(event.scan);
             }
             const DWORD expectedFlags =
-                lk::KEYEVENTF_EXTENDEDKEY | (event.IsKeyUp() ? lk::KEYEVENTF_KEYUP : 0);
+                KEYEVENTF_EXTENDEDKEY | (event.IsKeyUp() ? KEYEVENTF_KEYUP : 0);
             if (event.flags != expectedFlags || event.extraInfo != 0) {
                 trace += "!";
             }
@@ -144,11 +144,11 @@ TEST_F(ExecutorTest, KeyDelaySetterStoresOnlyPositiveMilliseconds) {
 TEST_F(ExecutorTest, TapOfALockedModifierIsSentInFull) {
     CKeystrokeEngine engine("");
     KeystrokeEngineTestAccess::SetActions(engine, {
-                                                      Key(lk::VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK),
-                                                      Key(lk::VK_SHIFT, PRESS_TAP),
-                                                      Key(lk::VK_CONTROL, PRESS_UP),
-                                                      Key(lk::VK_SHIFT, PRESS_UP),
-                                                      Key(lk::VK_SHIFT, PRESS_UP, OP_SHIFT_UNLOCK),
+                                                      Key(VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK),
+                                                      Key(VK_SHIFT, PRESS_TAP),
+                                                      Key(VK_CONTROL, PRESS_UP),
+                                                      Key(VK_SHIFT, PRESS_UP),
+                                                      Key(VK_SHIFT, PRESS_UP, OP_SHIFT_UNLOCK),
                                                   });
     engine.SetKeyDelay(true, 1);
     EXPECT_TRUE(engine.Run());
@@ -264,15 +264,15 @@ TEST_F(ExecutorTest, RepeatedBlockOfHeldModifierReleasesPlaysNoPassButKeepsItsLo
     CKeystrokeEngine engine("");
     KeystrokeEngineTestAccess::SetActions(
         engine, {
-                    Key(lk::VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK),
+                    Key(VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK),
                     Op(OP_REPEAT, std::numeric_limits<std::int32_t>::max()),
-                    Key(lk::VK_SHIFT, PRESS_UP),
+                    Key(VK_SHIFT, PRESS_UP),
                     Key('A', 7),
                     // Sends nothing, yet unlocks CTRL for what follows the block.
-                    Key(lk::VK_CONTROL, 7, OP_CTRL_UNLOCK),
+                    Key(VK_CONTROL, 7, OP_CTRL_UNLOCK),
                     Op(OP_END_REPEAT),
-                    Key(lk::VK_SHIFT, PRESS_UP),
-                    Key(lk::VK_SHIFT, PRESS_UP, OP_SHIFT_UNLOCK),
+                    Key(VK_SHIFT, PRESS_UP),
+                    Key(VK_SHIFT, PRESS_UP, OP_SHIFT_UNLOCK),
                 });
     EXPECT_TRUE(engine.Run());
     EXPECT_EQ(Trace(), "SHIFTv@0 SHIFT^@0");
@@ -292,7 +292,7 @@ TEST_F(ExecutorTest, RepeatedBlockWithAnyEffectPlaysAllItsPasses) {
         {"pause", {Op(OP_DELAY, 1), Key('A', 7)}, 0, "", {1, 1, 1}},
         // The first pass unlocks SHIFT after its held release, so the later passes send it.
         {"unlock inside the block",
-         {Key(lk::VK_SHIFT, PRESS_UP), Key(lk::VK_SHIFT, 7, OP_SHIFT_UNLOCK)},
+         {Key(VK_SHIFT, PRESS_UP), Key(VK_SHIFT, 7, OP_SHIFT_UNLOCK)},
          0,
          "SHIFT^ SHIFT^",
          {}},
@@ -300,7 +300,7 @@ TEST_F(ExecutorTest, RepeatedBlockWithAnyEffectPlaysAllItsPasses) {
     for (const Case& c : cases) {
         keyboard_.ClearEvents();
         clock_.ClearSleeps();
-        ActionList actions = {Key(lk::VK_SHIFT, 7, OP_SHIFT_LOCK), Op(OP_REPEAT, 3)};
+        ActionList actions = {Key(VK_SHIFT, 7, OP_SHIFT_LOCK), Op(OP_REPEAT, 3)};
         actions.insert(actions.end(), c.block.begin(), c.block.end());
         actions.push_back(Op(OP_END_REPEAT));
         CKeystrokeEngine engine("");

@@ -37,7 +37,7 @@ struct CompileCase {
 };
 
 TEST_F(CompilerTest, ScriptsCompileToTheirActionLists) {
-    const KeyAction enter = TapKey(lk::VK_RETURN);
+    const KeyAction enter = TapKey(VK_RETURN);
     const CompileCase cases[] = {
         // The compiled lists that show how the language reads.
         {"capitals", "AB", Join({{ShiftDown(), TapKey('A'), ShiftUp()}, Tap('B')})},
@@ -59,8 +59,8 @@ TEST_F(CompilerTest, ScriptsCompileToTheirActionLists) {
         {"delay", "<DELAY 250>", {Counted(OP_DELAY, 250)}},
         {"held shift",
          "<SHIFT_LOCK>ab<SHIFT_UNLOCK>",
-         {Key(lk::VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK), TapKey('A'), TapKey('B'),
-          Key(lk::VK_SHIFT, PRESS_UP, OP_SHIFT_UNLOCK)}},
+         {Key(VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK), TapKey('A'), TapKey('B'),
+          Key(VK_SHIFT, PRESS_UP, OP_SHIFT_UNLOCK)}},
         {"argument dropped", "<ENTER extra text>", {enter}},
         {"lower case is text", "<enter>", TapAll("<enter>")},
         {"doubled bracket", "<<ENTER>", Join({Tap('<'), {enter}})},
@@ -78,7 +78,7 @@ TEST_F(CompilerTest, ScriptsCompileToTheirActionLists) {
         {"unknown keyword with argument", "<FOO bar>x", TapAll("<FOO bar>x")},
         {"tab ends no keyword", "<ENTER\t>", TapAll("<ENTER\t>")},
         {"line break ends no keyword", "<ENTER\r\n>", TapAll("<ENTER\r\n>")},
-        {"keyword after a false start", "<a<TAB>", Join({TapAll("<a"), {TapKey(lk::VK_TAB)}})},
+        {"keyword after a false start", "<a<TAB>", Join({TapAll("<a"), {TapKey(VK_TAB)}})},
 
         // Chords meeting the end, text and other keywords.
         {"chord at the end stays down", "abc<CTRL>", Join({TapAll("abc"), {CtrlDown()}})},
@@ -95,7 +95,7 @@ TEST_F(CompilerTest, ScriptsCompileToTheirActionLists) {
         {"chord released by a bare repeat", "<CTRL><REPEAT>x", {CtrlDown(), CtrlUp(), TapKey('X')}},
         {"chord applied to a held modifier",
          "<CTRL><SHIFT_LOCK>",
-         {CtrlDown(), Key(lk::VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK), CtrlUp()}},
+         {CtrlDown(), Key(VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK), CtrlUp()}},
         {"lock already as wanted releases the chord",
          "<CTRL><CAPSLOCK_OFF>x",
          {CtrlDown(), CtrlUp(), TapKey('X')}},
@@ -136,16 +136,16 @@ TEST_F(CompilerTest, ScriptsCompileToTheirActionLists) {
 }
 
 TEST_F(CompilerTest, LockStateKeywordsReadTheStateAtCompileTime) {
-    const ActionList tapCaps = {TapKey(lk::VK_CAPITAL)};
+    const ActionList tapCaps = {TapKey(VK_CAPITAL)};
     EXPECT_EQ(Compiled("<CAPSLOCK_ON>"), tapCaps);
     EXPECT_EQ(Compiled("<CAPSLOCK_OFF>"), ActionList{});
 
-    keyboard_.SetToggle(lk::VK_CAPITAL, true);
+    keyboard_.SetToggle(VK_CAPITAL, true);
     EXPECT_EQ(Compiled("<CAPSLOCK_ON x>"), ActionList{});
     EXPECT_EQ(Compiled("<CAPSLOCK_OFF>"), tapCaps);
 
     const CKeystrokeEngine engine("<CAPSLOCK_OFF>");
-    keyboard_.SetToggle(lk::VK_CAPITAL, false);
+    keyboard_.SetToggle(VK_CAPITAL, false);
     EXPECT_EQ(Comparable(engine.Actions()), tapCaps) << "the list does not follow the state";
 }
 
@@ -174,7 +174,7 @@ TEST_F(CompilerTest, ModifierActionsCarryTheLayoutsScanCodes) {
     const ActionList& actions = engine.Actions();
     ASSERT_FALSE(actions.empty());
     for (const KeyAction& action : actions) {
-        EXPECT_EQ(action.scan, layout_.MapVirtualKey(action.vk, lk::MAPVK_VK_TO_VSC));
+        EXPECT_EQ(action.scan, layout_.MapVirtualKeyA(action.vk, MAPVK_VK_TO_VSC));
         EXPECT_EQ(action.arg, 0);
     }
     EXPECT_EQ(actions.front().scan, 0x1DU);

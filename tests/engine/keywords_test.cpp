@@ -109,7 +109,7 @@ TEST_F(KeywordsTest, EveryKeywordFillsItsRow) {
         EXPECT_EQ(CKeystrokeEngine::ClassifyKeyword(row.text, action), row.keywordClass);
         const lk::BYTE vk = row.vk < 0 ? kLeftVk : static_cast<lk::BYTE>(row.vk);
         EXPECT_EQ(action.vk, vk);
-        EXPECT_EQ(action.scan, layout_.MapVirtualKey(vk, lk::MAPVK_VK_TO_VSC));
+        EXPECT_EQ(action.scan, layout_.MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
         EXPECT_EQ(action.press, row.press);
         EXPECT_EQ(action.op, row.op);
         EXPECT_EQ(action.arg, kLeftArg);
@@ -125,22 +125,22 @@ struct LockStateRow {
 
 TEST_F(KeywordsTest, LockStateKeywordsTapOnlyWhenTheToggleDiffers) {
     const LockStateRow rows[] = {
-        {"CAPSLOCK_ON", lk::VK_CAPITAL, false, KW_ACTION},
-        {"CAPSLOCK_ON", lk::VK_CAPITAL, true, KW_NO_CHANGE},
-        {"CAPSLOCK_OFF", lk::VK_CAPITAL, false, KW_NO_CHANGE},
-        {"CAPSLOCK_OFF", lk::VK_CAPITAL, true, KW_ACTION},
-        {"NUMLOCK_ON", lk::VK_NUMLOCK, false, KW_ACTION},
-        {"NUMLOCK_ON", lk::VK_NUMLOCK, true, KW_NO_CHANGE},
-        {"NUMLOCK_OFF", lk::VK_NUMLOCK, false, KW_NO_CHANGE},
-        {"NUMLOCK_OFF", lk::VK_NUMLOCK, true, KW_ACTION},
-        {"SCROLLLOCK_ON", lk::VK_SCROLL, false, KW_ACTION},
-        {"SCROLLLOCK_ON", lk::VK_SCROLL, true, KW_NO_CHANGE},
-        {"SCROLLLOCK_OFF", lk::VK_SCROLL, false, KW_NO_CHANGE},
-        {"SCROLLLOCK_OFF", lk::VK_SCROLL, true, KW_ACTION},
+        {"CAPSLOCK_ON", VK_CAPITAL, false, KW_ACTION},
+        {"CAPSLOCK_ON", VK_CAPITAL, true, KW_NO_CHANGE},
+        {"CAPSLOCK_OFF", VK_CAPITAL, false, KW_NO_CHANGE},
+        {"CAPSLOCK_OFF", VK_CAPITAL, true, KW_ACTION},
+        {"NUMLOCK_ON", VK_NUMLOCK, false, KW_ACTION},
+        {"NUMLOCK_ON", VK_NUMLOCK, true, KW_NO_CHANGE},
+        {"NUMLOCK_OFF", VK_NUMLOCK, false, KW_NO_CHANGE},
+        {"NUMLOCK_OFF", VK_NUMLOCK, true, KW_ACTION},
+        {"SCROLLLOCK_ON", VK_SCROLL, false, KW_ACTION},
+        {"SCROLLLOCK_ON", VK_SCROLL, true, KW_NO_CHANGE},
+        {"SCROLLLOCK_OFF", VK_SCROLL, false, KW_NO_CHANGE},
+        {"SCROLLLOCK_OFF", VK_SCROLL, true, KW_ACTION},
         // The plain lock keywords tap whatever the state.
-        {"CAPSLOCK", lk::VK_CAPITAL, true, KW_ACTION},
-        {"NUMLOCK", lk::VK_NUMLOCK, true, KW_ACTION},
-        {"SCROLLLOCK", lk::VK_SCROLL, false, KW_ACTION},
+        {"CAPSLOCK", VK_CAPITAL, true, KW_ACTION},
+        {"NUMLOCK", VK_NUMLOCK, true, KW_ACTION},
+        {"SCROLLLOCK", VK_SCROLL, false, KW_ACTION},
     };
     for (const LockStateRow& row : rows) {
         SCOPED_TRACE(std::string(row.text) + (row.toggleOn ? " while on" : " while off"));
@@ -149,7 +149,7 @@ TEST_F(KeywordsTest, LockStateKeywordsTapOnlyWhenTheToggleDiffers) {
         EXPECT_EQ(CKeystrokeEngine::ClassifyKeyword(row.text, action), row.keywordClass);
         // The tap is described even when none is needed.
         EXPECT_EQ(action.vk, row.vk);
-        EXPECT_EQ(action.scan, layout_.MapVirtualKey(row.vk, lk::MAPVK_VK_TO_VSC));
+        EXPECT_EQ(action.scan, layout_.MapVirtualKeyA(row.vk, MAPVK_VK_TO_VSC));
         EXPECT_EQ(action.press, PRESS_TAP);
         EXPECT_EQ(action.op, OP_KEY);
     }
@@ -157,13 +157,13 @@ TEST_F(KeywordsTest, LockStateKeywordsTapOnlyWhenTheToggleDiffers) {
 
 TEST_F(KeywordsTest, AHeldLockKeyIsJudgedByItsToggleAlone) {
     // Held down, the key state is 0x8001 (on) or 0x8000 (off): only the low byte counts.
-    keyboard_.keybd_event(lk::VK_CAPITAL, 0, lk::KEYEVENTF_EXTENDEDKEY, 0);
-    ASSERT_EQ(static_cast<std::uint16_t>(keyboard_.GetKeyState(lk::VK_CAPITAL)), 0x8001);
+    keyboard_.keybd_event(VK_CAPITAL, 0, KEYEVENTF_EXTENDEDKEY, 0);
+    ASSERT_EQ(static_cast<std::uint16_t>(keyboard_.GetKeyState(VK_CAPITAL)), 0x8001);
     KeyAction action;
     EXPECT_EQ(CKeystrokeEngine::ClassifyKeyword("CAPSLOCK_ON", action), KW_NO_CHANGE);
     EXPECT_EQ(CKeystrokeEngine::ClassifyKeyword("CAPSLOCK_OFF", action), KW_ACTION);
 
-    keyboard_.SetToggle(lk::VK_CAPITAL, false);
+    keyboard_.SetToggle(VK_CAPITAL, false);
     EXPECT_EQ(CKeystrokeEngine::ClassifyKeyword("CAPSLOCK_ON", action), KW_ACTION);
     EXPECT_EQ(CKeystrokeEngine::ClassifyKeyword("CAPSLOCK_OFF", action), KW_NO_CHANGE);
 }

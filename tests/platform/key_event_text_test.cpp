@@ -15,7 +15,7 @@ protected:
     // Types each byte as a careful typist would: modifiers down, the key, modifiers up.
     void Type(const std::string& text) {
         for (const char ch : text) {
-            const auto result = static_cast<UINT>(layout_.VkKeyScan(ch));
+            const auto result = static_cast<UINT>(layout_.VkKeyScanA(ch));
             const auto vk = static_cast<BYTE>(result & 0xFFU);
             const bool shift = (result & 0x100U) != 0;
             const bool ctrl = (result & 0x200U) != 0;
@@ -36,7 +36,7 @@ protected:
         }
     }
     void Press(BYTE vk, DWORD flags) {
-        keyboard_.keybd_event(vk, static_cast<BYTE>(layout_.MapVirtualKey(vk, MAPVK_VK_TO_VSC)),
+        keyboard_.keybd_event(vk, static_cast<BYTE>(layout_.MapVirtualKeyA(vk, MAPVK_VK_TO_VSC)),
                               flags, 0);
         clock_.Sleep(10);
     }

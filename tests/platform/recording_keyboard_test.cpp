@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <thread>
 
 #include "platform/sim/key_event_text.h"
@@ -64,7 +65,7 @@ TEST_F(RecordingKeyboardTest, KeyStateShowsHeldKeysInTheHighBit) {
 }
 
 TEST_F(RecordingKeyboardTest, LockKeysToggleOnKeyDownOnly) {
-    for (const BYTE vk : {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL}) {
+    for (const BYTE vk : std::initializer_list<BYTE>{VK_CAPITAL, VK_NUMLOCK, VK_SCROLL}) {
         SCOPED_TRACE(KeyName(vk));
         EXPECT_EQ(keyboard_.GetKeyState(vk), 0);
         keyboard_.SetToggle(vk, true);
@@ -100,7 +101,7 @@ TEST_F(RecordingKeyboardTest, AnswersFromItsLayout) {
     const UsLayout layout;
     for (int byte = 0; byte < 256; ++byte) {
         const auto ch = static_cast<char>(byte);
-        EXPECT_EQ(keyboard_.VkKeyScanA(ch), layout.VkKeyScan(ch));
+        EXPECT_EQ(keyboard_.VkKeyScanA(ch), layout.VkKeyScanA(ch));
     }
     EXPECT_EQ(keyboard_.MapVirtualKeyA(VK_SHIFT, MAPVK_VK_TO_VSC), 0x2AU);
     EXPECT_EQ(keyboard_.MapVirtualKeyA(VK_SHIFT, 1), 0U);

@@ -21,7 +21,7 @@ struct Visit {
     static lk::BOOL Callback(HWND window, LPARAM parameter) {
         auto* visit = reinterpret_cast<Visit*>(parameter);
         visit->seen.push_back(window);
-        return visit->seen.size() < visit->limit ? lk::TRUE : lk::FALSE;
+        return visit->seen.size() < visit->limit ? TRUE : FALSE;
     }
     LPARAM Parameter() { return reinterpret_cast<LPARAM>(this); }
 };
@@ -35,7 +35,7 @@ TEST(SimDesktop, EnumeratesInCreationOrderAndStopsWhenTheCallbackSaysSo) {
     const HWND laterChild = desktop.AddWindow({"later child", "B", ""}, first);
 
     Visit all;
-    EXPECT_EQ(desktop.EnumWindows(&Visit::Callback, all.Parameter()), lk::TRUE);
+    EXPECT_EQ(desktop.EnumWindows(&Visit::Callback, all.Parameter()), TRUE);
     EXPECT_EQ(all.seen, (std::vector<HWND>{first, second}));
 
     Visit inside;
@@ -44,7 +44,7 @@ TEST(SimDesktop, EnumeratesInCreationOrderAndStopsWhenTheCallbackSaysSo) {
 
     Visit stopped;
     stopped.limit = 2;
-    EXPECT_EQ(desktop.EnumChildWindows(first, &Visit::Callback, stopped.Parameter()), lk::FALSE);
+    EXPECT_EQ(desktop.EnumChildWindows(first, &Visit::Callback, stopped.Parameter()), FALSE);
     EXPECT_EQ(stopped.seen, (std::vector<HWND>{child, grandchild}));
 }
 
@@ -68,10 +68,10 @@ TEST(SimDesktop, TextCallsKeepTheBufferRules) {
 
     char text[6] = {};
     lk::DWORD_PTR copied = 0;
-    EXPECT_NE(desktop.SendMessageTimeoutA(window, lk::WM_GETTEXT, sizeof text,
-                                          reinterpret_cast<LPARAM>(text), lk::SMTO_ABORTIFHUNG, 100,
-                                          &copied),
-              0);
+    EXPECT_NE(
+        desktop.SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                                    SMTO_ABORTIFHUNG, 100, &copied),
+        0);
     EXPECT_EQ(copied, 5u);
     EXPECT_STREQ(text, "conte");
 }
@@ -83,16 +83,16 @@ TEST(SimDesktop, HungWindowTimesOutAndTheRequestIsRecorded) {
 
     char text[16] = {};
     lk::DWORD_PTR copied = 99;
-    EXPECT_EQ(desktop.SendMessageTimeoutA(window, lk::WM_GETTEXT, sizeof text,
-                                          reinterpret_cast<LPARAM>(text), lk::SMTO_ABORTIFHUNG, 300,
-                                          &copied),
-              0);
+    EXPECT_EQ(
+        desktop.SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                                    SMTO_ABORTIFHUNG, 300, &copied),
+        0);
     EXPECT_STREQ(text, "");
     EXPECT_EQ(copied, 99u);
     const auto requests = desktop.TextRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].window, window);
-    EXPECT_EQ(requests[0].flags, lk::SMTO_ABORTIFHUNG);
+    EXPECT_EQ(requests[0].flags, SMTO_ABORTIFHUNG);
     EXPECT_EQ(requests[0].timeoutMs, 300u);
     EXPECT_FALSE(requests[0].answered);
 }

@@ -147,7 +147,7 @@ TEST_F(WindowEngineTest, HungChildCountsAsNoTextAndTheSearchGoesOn) {
     EXPECT_FALSE(requests[0].answered);
     EXPECT_EQ(requests[1].window, sibling);
     for (const auto& request : requests) {
-        EXPECT_NE(request.flags & lk::SMTO_ABORTIFHUNG, 0u);
+        EXPECT_NE(request.flags & SMTO_ABORTIFHUNG, 0u);
         EXPECT_GT(request.timeoutMs, 0u);
         EXPECT_LE(request.timeoutMs, 1000u);
     }

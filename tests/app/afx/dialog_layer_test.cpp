@@ -15,8 +15,8 @@ constexpr lk::WORD kFieldId = 10;
 constexpr lk::WORD kButtonId = 11;
 
 constexpr lk::DialogControlTemplate kControls[] = {
-    {kFieldId, lk::kEditClass, "", {0, 0, 40, 10}, lk::WS_CHILD | lk::WS_VISIBLE, 0},
-    {kButtonId, lk::kButtonClass, "Go", {40, 0, 10, 10}, lk::WS_CHILD | lk::WS_VISIBLE, 0},
+    {kFieldId, lk::kEditClass, "", {0, 0, 40, 10}, WS_CHILD | WS_VISIBLE, 0},
+    {kButtonId, lk::kButtonClass, "Go", {40, 0, 10, 10}, WS_CHILD | WS_VISIBLE, 0},
 };
 const lk::DialogTemplate kTemplate = [] {
     lk::DialogTemplate dialogTemplate;
@@ -66,11 +66,11 @@ TEST_F(DialogLayer, OkTakesTheFieldTextBackAndEndsWithIdok) {
             EXPECT_EQ(toolkit.texts[kFieldId], "initial");
             toolkit.texts[kFieldId] = "edited";
         },
-        ScriptedToolkit::Command(lk::IDOK),
+        ScriptedToolkit::Command(IDOK),
         // Nothing after the end of the dialog is played.
         ScriptedToolkit::Command(kButtonId),
     };
-    EXPECT_EQ(dialog.DoModal(), lk::IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_strText, "edited");
     EXPECT_TRUE(dialog.calls.empty());
     EXPECT_TRUE(toolkit.focusFirstTabStop);
@@ -79,20 +79,20 @@ TEST_F(DialogLayer, OkTakesTheFieldTextBackAndEndsWithIdok) {
 TEST_F(DialogLayer, CancelEndsWithIdcancelAndKeepsTheMembers) {
     toolkit.script = {
         [&](lk::IDialogEvents&) { toolkit.texts[kFieldId] = "edited"; },
-        ScriptedToolkit::Command(lk::IDCANCEL),
+        ScriptedToolkit::Command(IDCANCEL),
     };
-    EXPECT_EQ(dialog.DoModal(), lk::IDCANCEL);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.m_strText, "initial");
 }
 
 TEST_F(DialogLayer, MessagesReachTheHandlersOfTheMostDerivedMap) {
     toolkit.script = {
         ScriptedToolkit::Command(kButtonId),
-        ScriptedToolkit::Message(lk::WM_TIMER, 100),
-        ScriptedToolkit::Message(lk::WM_TIMER, 7),
+        ScriptedToolkit::Message(WM_TIMER, 100),
+        ScriptedToolkit::Message(WM_TIMER, 7),
         // No entry for this control: default handling, nothing happens.
         ScriptedToolkit::Command(99),
-        ScriptedToolkit::Command(lk::IDCANCEL),
+        ScriptedToolkit::Command(IDCANCEL),
     };
     dialog.DoModal();
     EXPECT_EQ(dialog.calls,
@@ -108,11 +108,11 @@ TEST_F(DialogLayer, AWindowThatCannotBeBuiltEndsTheDialogAtOnce) {
 TEST_F(DialogLayer, WithoutAWindowEveryOperationFailsQuietly) {
     EXPECT_EQ(dialog.SetTimer(100, 1000), 0U);
     EXPECT_FALSE(dialog.KillTimer(100));
-    EXPECT_FALSE(dialog.SetWindowPos(nullptr, 1, 1, 0, 0, lk::SWP_NOSIZE));
+    EXPECT_FALSE(dialog.SetWindowPos(nullptr, 1, 1, 0, 0, SWP_NOSIZE));
     EXPECT_FALSE(dialog.IsIconic());
     dialog.UpdateWindow();
-    dialog.EndDialog(lk::IDOK);
-    EXPECT_TRUE(dialog.UpdateData(lk::TRUE));
+    dialog.EndDialog(IDOK);
+    EXPECT_TRUE(dialog.UpdateData(TRUE));
     // Reading back from no window gives an empty text, as the desktop's call does.
     EXPECT_EQ(dialog.m_strText, "");
     EXPECT_TRUE(toolkit.log.empty());
@@ -120,16 +120,16 @@ TEST_F(DialogLayer, WithoutAWindowEveryOperationFailsQuietly) {
 
 TEST_F(DialogLayer, SetIconReturnsTheIconItReplaces) {
     auto* const icon = reinterpret_cast<lk::HICON>(0x1234);
-    EXPECT_EQ(dialog.SetIcon(icon, lk::TRUE), nullptr);
-    EXPECT_EQ(dialog.SetIcon(nullptr, lk::FALSE), nullptr);
-    EXPECT_EQ(dialog.SetIcon(nullptr, lk::TRUE), icon);
+    EXPECT_EQ(dialog.SetIcon(icon, TRUE), nullptr);
+    EXPECT_EQ(dialog.SetIcon(nullptr, FALSE), nullptr);
+    EXPECT_EQ(dialog.SetIcon(nullptr, TRUE), icon);
 }
 
 class NoWindowApp final : public CWinApp {
 public:
     lk::BOOL InitInstance() override {
         ++starts;
-        return lk::FALSE;
+        return FALSE;
     }
     int starts = 0;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/afx/native_dialog.h"
+#include "platform/dialog_toolkit.h"
 
 namespace lk {
 

@@ -59,7 +59,7 @@ TEST_F(PollCycle, EachOutcomeLeavesItsTextTypesOnlyAnIdAndLeavesNoDeviceOpen) {
         const ScopedKeyboard caseKeyboardSlot(caseKeyboard);
         c.arrange(caseReader);
         RunBarWindow([&](CLarkspurDlg& dlg) {
-            dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);
+            dlg.SendMessageA(WM_TIMER, CLarkspurDlg::kPollTimerId);
             EXPECT_EQ(FieldText(), c.field);
             dlg.EndDialog(IDCANCEL);
         });
@@ -100,7 +100,7 @@ TEST_F(PollCycle, TheIdIsShownRepaintedBeforeTheFirstKeyIsTyped) {
         } spy;
         spy.texts = &painted;
         field->installEventFilter(&spy);
-        dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);
+        dlg.SendMessageA(WM_TIMER, CLarkspurDlg::kPollTimerId);
         field->removeEventFilter(&spy);
         dlg.EndDialog(IDCANCEL);
     });
@@ -112,7 +112,7 @@ TEST_F(PollCycle, TheIdIsShownRepaintedBeforeTheFirstKeyIsTyped) {
 TEST_F(PollCycle, EveryKeyActionOfTheIdIsFollowedByTenMillisecondsAndNothingElsePacesIt) {
     firmware.SetTags({kTag});
     RunBarWindow([&](CLarkspurDlg& dlg) {
-        dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);
+        dlg.SendMessageA(WM_TIMER, CLarkspurDlg::kPollTimerId);
         dlg.EndDialog(IDCANCEL);
     });
     const std::vector<KeyEvent> events = recorder.Events();
@@ -146,10 +146,10 @@ TEST_F(PollCycle, ATagHeldAtTheReaderIsTypedOnEveryTick) {
 TEST_F(PollCycle, AfterTheTagHasGoneTheNextTickShowsNoTag) {
     firmware.SetTags({kTag});
     RunBarWindow([&](CLarkspurDlg& dlg) {
-        dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);
+        dlg.SendMessageA(WM_TIMER, CLarkspurDlg::kPollTimerId);
         EXPECT_EQ(FieldText(), kTagText);
         firmware.SetTags({});
-        dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);
+        dlg.SendMessageA(WM_TIMER, CLarkspurDlg::kPollTimerId);
         EXPECT_EQ(FieldText(), "----");
         dlg.EndDialog(IDCANCEL);
     });
@@ -159,7 +159,7 @@ TEST_F(PollCycle, AfterTheTagHasGoneTheNextTickShowsNoTag) {
 TEST_F(PollCycle, ATimerMessageWithAnotherIdRunsAFullCycle) {
     firmware.SetTags({kTag});
     RunBarWindow([&](CLarkspurDlg& dlg) {
-        dlg.SendMessage(WM_TIMER, 7);
+        dlg.SendMessageA(WM_TIMER, 7);
         dlg.EndDialog(IDCANCEL);
     });
     EXPECT_EQ(Typed(), kTagText);
@@ -177,7 +177,7 @@ TEST_F(PollCycle, AClickOnXDuringACycleTakesEffectAfterItAndNoCycleFollows) {
         }
     };
     const INT_PTR result = RunBarWindow(
-        [&](CLarkspurDlg& dlg) { dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId); });
+        [&](CLarkspurDlg& dlg) { dlg.SendMessageA(WM_TIMER, CLarkspurDlg::kPollTimerId); });
     EXPECT_EQ(result, IDOK);
     // The cycle ran to its end: the whole ID typed and the device closed.
     EXPECT_EQ(Typed(), kTagText);
@@ -202,7 +202,7 @@ TEST_F(PollCycle, AnIdThatLooksLikeKeywordsIsTypedCharacterByCharacter) {
                             "Inventory request.\r\n[" + reported + ",40]\r\n>");
     clock.ClearSleeps();
     RunBarWindow([&](CLarkspurDlg& dlg) {
-        dlg.SendMessage(WM_TIMER, CLarkspurDlg::kPollTimerId);
+        dlg.SendMessageA(WM_TIMER, CLarkspurDlg::kPollTimerId);
         EXPECT_EQ(FieldText(), forgedId + "\r\n");
         dlg.EndDialog(IDCANCEL);
     });

@@ -66,7 +66,7 @@ TEST(UsLayoutTest, VkKeyScanAnswersTheUsKeys) {
     };
     const UsLayout layout;
     for (const KeyScanCase& c : cases) {
-        EXPECT_EQ(static_cast<std::uint16_t>(layout.VkKeyScan(static_cast<char>(c.byte))),
+        EXPECT_EQ(static_cast<std::uint16_t>(layout.VkKeyScanA(static_cast<char>(c.byte))),
                   c.expected)
             << "byte 0x" << std::hex << c.byte;
     }
@@ -75,17 +75,17 @@ TEST(UsLayoutTest, VkKeyScanAnswersTheUsKeys) {
 TEST(UsLayoutTest, BytesAboveAsciiHaveNoKey) {
     const UsLayout layout;
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
-        EXPECT_EQ(layout.VkKeyScan(static_cast<char>(byte)), -1) << "byte 0x" << std::hex << byte;
+        EXPECT_EQ(layout.VkKeyScanA(static_cast<char>(byte)), -1) << "byte 0x" << std::hex << byte;
     }
 }
 
 TEST(UsLayoutTest, EveryAsciiByteHasAKeyWithAScanCode) {
     const UsLayout layout;
     for (int byte = 0; byte < 0x80; ++byte) {
-        const SHORT result = layout.VkKeyScan(static_cast<char>(byte));
+        const SHORT result = layout.VkKeyScanA(static_cast<char>(byte));
         ASSERT_NE(result, -1) << "byte 0x" << std::hex << byte;
         const UINT vk = static_cast<UINT>(result) & 0xFFU;
-        EXPECT_NE(layout.MapVirtualKey(vk, MAPVK_VK_TO_VSC), 0U) << "byte 0x" << std::hex << byte;
+        EXPECT_NE(layout.MapVirtualKeyA(vk, MAPVK_VK_TO_VSC), 0U) << "byte 0x" << std::hex << byte;
         EXPECT_EQ(static_cast<UINT>(result) & 0xF800U, 0U) << "only SHIFT and CTRL are used";
     }
 }
@@ -93,7 +93,7 @@ TEST(UsLayoutTest, EveryAsciiByteHasAKeyWithAScanCode) {
 TEST(UsLayoutTest, KeysTypeWhatVkKeyScanClaims) {
     const UsLayout layout;
     for (int byte = 0; byte < 0x80; ++byte) {
-        const auto result = static_cast<UINT>(layout.VkKeyScan(static_cast<char>(byte)));
+        const auto result = static_cast<UINT>(layout.VkKeyScanA(static_cast<char>(byte)));
         const auto vk = static_cast<BYTE>(result & 0xFFU);
         EXPECT_EQ(layout.CharacterOf(vk, (result & 0x100U) != 0, (result & 0x200U) != 0), byte)
             << "byte 0x" << std::hex << byte;
@@ -123,7 +123,7 @@ TEST(UsLayoutTest, MapVirtualKeyGivesSetOneScanCodes) {
     };
     const UsLayout layout;
     for (const ScanCase& c : cases) {
-        EXPECT_EQ(layout.MapVirtualKey(c.vk, MAPVK_VK_TO_VSC), c.scan)
+        EXPECT_EQ(layout.MapVirtualKeyA(c.vk, MAPVK_VK_TO_VSC), c.scan)
             << "vk 0x" << std::hex << c.vk;
     }
 }
@@ -131,10 +131,10 @@ TEST(UsLayoutTest, MapVirtualKeyGivesSetOneScanCodes) {
 TEST(UsLayoutTest, MapVirtualKeyAnswersZeroWithoutAKey) {
     const UsLayout layout;
     for (const UINT vk : {0x00U, 0x07U, 0x3AU, 0xFFU, 0x100U, 0xFFFFFFFFU}) {
-        EXPECT_EQ(layout.MapVirtualKey(vk, MAPVK_VK_TO_VSC), 0U) << "vk 0x" << std::hex << vk;
+        EXPECT_EQ(layout.MapVirtualKeyA(vk, MAPVK_VK_TO_VSC), 0U) << "vk 0x" << std::hex << vk;
     }
     for (const UINT mapType : {1U, 2U, 3U, 4U}) {
-        EXPECT_EQ(layout.MapVirtualKey('A', mapType), 0U) << "map type " << mapType;
+        EXPECT_EQ(layout.MapVirtualKeyA('A', mapType), 0U) << "map type " << mapType;
     }
 }
 

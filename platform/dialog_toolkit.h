@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/afx/afx_types.h"
-#include "app/afx/dialog_template.h"
+#include "platform/dialog_template.h"
+#include "platform/dialog_types.h"
 #include "platform/service_slot.h"
 
 namespace lk {

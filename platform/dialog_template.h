@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/afx/afx_types.h"
+#include "platform/dialog_types.h"
 
 namespace lk {
 
