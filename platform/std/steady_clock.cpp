@@ -28,10 +28,14 @@ void LowerTimerSlackOfThisThread() {
 
 void SteadyClock::Sleep(DWORD milliseconds) {
     LowerTimerSlackOfThisThread();
-    // sleep_until on the monotonic clock sleeps at least as long as asked, also when the sleep
-    // is interrupted and resumed.
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                  std::chrono::milliseconds(milliseconds));
+    // Some thread libraries wake a sleeper early (MinGW's can return from a 1 ms sleep after a
+    // microsecond), and a wait of the reader link must never be cut short: sleep again until the
+    // monotonic clock has passed the deadline.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_until(deadline);
+    }
 }
 
 std::uint64_t SteadyClock::NowMs() {
