@@ -32,6 +32,12 @@ void CLarkspurDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CLarkspurDlg::ShowText(const std::string& text) {
+    // Most ticks store the text the field already shows ("No TQ9 Detected" while no reader is
+    // attached, "----" while no tag is near); storing and repainting it again changes nothing on
+    // screen and would only cost a paint a second.
+    if (text == m_strDisplay && GetDlgItemTextA(IDC_DISPLAY) == text) {
+        return;
+    }
     m_strDisplay = text;
     UpdateData(FALSE);
     UpdateWindow();

@@ -1,6 +1,10 @@
 // Compile throughput of the keystroke engine, in bytes of script per second, for plain text, for
 // text dense with keywords, and for a script of unclosed arguments that a naive compiler would
-// take quadratic time on. Each kind runs at several sizes so that linear growth shows.
+// take quadratic time on. Each kind runs at several sizes. The time per byte is not flat across
+// them: every engine builds a fresh action list of about 37 bytes per byte of plain script, and
+// once that list is larger than the C library keeps for reuse (32 MB with glibc, reached by the
+// 1 MB scripts) each compile pays the kernel for fresh zeroed pages, which costs about as much as
+// the compiling itself. The smaller sizes show what a process that compiles again and again sees.
 
 #include <benchmark/benchmark.h>
 

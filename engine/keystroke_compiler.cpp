@@ -296,13 +296,26 @@ CKeystrokeEngine::CKeystrokeEngine(const std::string& text, LiteralText) : m_str
 void CKeystrokeEngine::Compile() {
     ScriptCompiler compiler(m_strScript, m_actions);
     m_actions.clear();
+    ReserveActions();
     compiler.CompileScript();
 }
 
 void CKeystrokeEngine::CompileLiteral() {
     ScriptCompiler compiler(m_strScript, m_actions);
     m_actions.clear();
+    ReserveActions();
     compiler.CompileLiteral();
+}
+
+void CKeystrokeEngine::ReserveActions() {
+    // A character takes at most three actions unless it needs CTRL or ALT (a capital: SHIFT
+    // down, tap, SHIFT up). Growing by doubling instead would copy the list over and over and
+    // touch about twice its size in fresh memory; the part of this room that stays unused is
+    // never touched, so a large list costs no more memory than it fills.
+    constexpr std::size_t kActionsPerCharacter = 3;
+    if (m_strScript.size() <= m_actions.max_size() / kActionsPerCharacter) {
+        m_actions.reserve(m_strScript.size() * kActionsPerCharacter);
+    }
 }
 
 std::int32_t CKeystrokeEngine::ReadArgument(const std::string& script, std::string& argument,

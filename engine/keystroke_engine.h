@@ -50,9 +50,15 @@ public:
 private:
     void Compile();
     void CompileLiteral();
+    // Makes room for the actions that most scripts of this length compile to.
+    void ReserveActions();
     // One action of the walk or of a repeated block: updates the lock flags, pauses or emits.
     bool PlayAction(const KeyAction& action, CWindowEngine& finder, bool& ctrlLocked,
                     bool& altLocked, bool& shiftLocked);
+    // Whether any pass of a repeated block can send an event, sleep or check a window. When none
+    // can, leaves the lock flags as the passes would have left them.
+    bool PassesCanHaveEffect(const ActionList& block, bool& ctrlLocked, bool& altLocked,
+                             bool& shiftLocked) const;
     bool EmitAction(const KeyAction& action, CWindowEngine& finder, bool ctrlLocked, bool altLocked,
                     bool shiftLocked);
 

@@ -50,6 +50,27 @@ bool IsHeldModifierRelease(const KeyAction& action, bool ctrlLocked, bool altLoc
            (action.vk == VK_SHIFT && shiftLocked);
 }
 
+// Lock and unlock actions set their flag before they are sent; other actions leave the flags.
+void UpdateLockFlags(const KeyAction& action, bool& ctrlLocked, bool& altLocked,
+                     bool& shiftLocked) {
+    switch (action.op) {
+        case OP_SHIFT_LOCK:
+        case OP_SHIFT_UNLOCK:
+            shiftLocked = action.op == OP_SHIFT_LOCK;
+            break;
+        case OP_CTRL_LOCK:
+        case OP_CTRL_UNLOCK:
+            ctrlLocked = action.op == OP_CTRL_LOCK;
+            break;
+        case OP_ALT_LOCK:
+        case OP_ALT_UNLOCK:
+            altLocked = action.op == OP_ALT_LOCK;
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 CKeystrokeEngine::~CKeystrokeEngine() {
@@ -133,9 +154,14 @@ bool CKeystrokeEngine::Run() {
         }
         const ActionList block(m_actions.begin() + static_cast<std::ptrdiff_t>(position + 1),
                                m_actions.begin() + static_cast<std::ptrdiff_t>(blockEnd));
-        // An empty block types nothing however often it is played; skipping it keeps a huge
-        // count on an empty block from spinning.
-        for (std::int32_t pass = 0; pass < action.arg && !block.empty(); ++pass) {
+        // A pass that sends nothing, sleeps not at all and checks no window changes nothing
+        // however often it is played; playing a huge count of them would only hold the thread.
+        // Only the lock flags it leaves behind matter, and those are the same after every pass.
+        if (!PassesCanHaveEffect(block, ctrlLocked, altLocked, shiftLocked)) {
+            position = blockEnd;
+            continue;
+        }
+        for (std::int32_t pass = 0; pass < action.arg; ++pass) {
             for (const KeyAction& copy : block) {
                 if (!PlayAction(copy, finder, ctrlLocked, altLocked, shiftLocked)) {
                     return false;
@@ -147,31 +173,51 @@ bool CKeystrokeEngine::Run() {
     return true;
 }
 
+bool CKeystrokeEngine::PassesCanHaveEffect(const ActionList& block, bool& ctrlLocked,
+                                           bool& altLocked, bool& shiftLocked) const {
+    // The flags a pass starts with are those the pass before left; from the second pass on they
+    // repeat, so two passes show everything any later pass could do.
+    constexpr int kPassesThatDiffer = 2;
+    bool ctrl = ctrlLocked;
+    bool alt = altLocked;
+    bool shift = shiftLocked;
+    for (int pass = 0; pass < kPassesThatDiffer; ++pass) {
+        for (const KeyAction& action : block) {
+            if (action.op == OP_DELAY) {
+                if (action.arg > 0) {
+                    return true;
+                }
+                continue;
+            }
+            UpdateLockFlags(action, ctrl, alt, shift);
+            if (m_bTargetWindow || m_bKeyDelay) {
+                return true;
+            }
+            const bool sends =
+                action.press == PRESS_DOWN || action.press == PRESS_UP || action.press == PRESS_TAP;
+            if (sends && !IsHeldModifierRelease(action, ctrl, alt, shift)) {
+                return true;
+            }
+        }
+    }
+    ctrlLocked = ctrl;
+    altLocked = alt;
+    shiftLocked = shift;
+    return false;
+}
+
 bool CKeystrokeEngine::PlayAction(const KeyAction& action, CWindowEngine& finder, bool& ctrlLocked,
                                   bool& altLocked, bool& shiftLocked) {
-    switch (action.op) {
-        case OP_SHIFT_LOCK:
-        case OP_SHIFT_UNLOCK:
-            shiftLocked = action.op == OP_SHIFT_LOCK;
-            break;
-        case OP_CTRL_LOCK:
-        case OP_CTRL_UNLOCK:
-            ctrlLocked = action.op == OP_CTRL_LOCK;
-            break;
-        case OP_ALT_LOCK:
-        case OP_ALT_UNLOCK:
-            altLocked = action.op == OP_ALT_LOCK;
-            break;
-        case OP_KEY:
-            break;
-        case OP_DELAY:
-            if (action.arg > 0) {
-                lk::Sleep(static_cast<lk::DWORD>(action.arg));
-            }
-            return true;
-        default:
-            return true;
+    if (action.op == OP_DELAY) {
+        if (action.arg > 0) {
+            lk::Sleep(static_cast<lk::DWORD>(action.arg));
+        }
+        return true;
     }
+    if (action.op < OP_KEY || action.op > OP_ALT_UNLOCK) {
+        return true;
+    }
+    UpdateLockFlags(action, ctrlLocked, altLocked, shiftLocked);
     return EmitAction(action, finder, ctrlLocked, altLocked, shiftLocked);
 }
 

@@ -44,6 +44,15 @@ std::string CollectId(std::size_t& i) {
     return id;
 }
 
+// The ID is typed as text into whatever has the focus. A control byte there would come out as
+// a CTRL chord or a key such as Esc, and a byte above 0x7E as whatever the code page and layout
+// make of it, often with CTRL and ALT held: a noisy line or a foreign device could save, select
+// or close the user's document. The module's own IDs are hexadecimal, so such an ID is only ever
+// noise; it is passed over like one of the wrong length.
+bool IsTypeable(const std::string& id) {
+    return std::all_of(id.begin(), id.end(), [](char ch) { return ch >= 0x20 && ch <= 0x7E; });
+}
+
 }  // namespace
 
 std::int32_t ReadTagId() {
@@ -85,7 +94,7 @@ std::optional<std::string> ScanForTagId(lk::DWORD count) {
         }
         ++i;
         const std::string id = CollectId(i);
-        if (id.size() >= kMinCollectedId) {
+        if (id.size() >= kMinCollectedId && IsTypeable(id)) {
             return id;
         }
         ++i;

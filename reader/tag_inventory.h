@@ -23,7 +23,8 @@ constexpr std::size_t kMaxIdCollect = 36;
 std::int32_t ReadTagId();
 
 // Scans the `count` answer bytes at the start of g_rxBuffer for the first '[' followed by 6 to
-// 35 characters and a ','. Returns the collected ID: a space followed by those characters.
+// 35 printable ASCII characters (0x20 to 0x7E) and a ','. Returns the collected ID: a space
+// followed by those characters.
 std::optional<std::string> ScanForTagId(lk::DWORD count);
 
 // Stores the first `width` characters behind the collected ID's leading space into g_strTagId as

@@ -7,6 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config       # toolchain
     libgtest-dev libgmock-dev              # unit tests
     libbenchmark-dev                       # benchmarks
+    clang libclang-rt-14-dev               # fuzz targets: libFuzzer and the sanitizer runtimes
     qt6-base-dev                           # bar window on Linux
     libx11-dev libxtst-dev                 # X11 keyboard and window services
     xvfb xauth x11-utils imagemagick       # virtual display and screenshots for end-to-end runs

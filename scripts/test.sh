@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised build and in the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, and cross-builds for Windows with warnings
-# as errors and runs the Windows suites under Wine. The optimised build is also packed as a .deb,
-# which its tests install and remove again.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, cross-builds for Windows with warnings as
+# errors and runs the Windows suites under Wine, and runs every fuzz target briefly on its seed
+# corpus. The optimised build is also packed as a .deb, which its tests install and remove again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,3 +29,6 @@ bash scripts/with-wine.sh ctest --preset windows -j "$jobs"
 echo "=== windows: package"
 (cd build/windows && cpack -G ZIP >/dev/null)
 cmake -E tar tf build/windows/larkspur-*-win64.zip
+
+echo "=== fuzz: build and run each target briefly"
+bash scripts/fuzz.sh

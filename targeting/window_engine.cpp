@@ -81,6 +81,9 @@ void CWindowEngine::FindWindows() {
         flagWord |= FW_MATCH_CASE;
     }
 
+    // Only windows that match now may pass the executor's check: one that was closed or no longer
+    // matches must not receive keystrokes, and a list kept across searches grows with every action.
+    m_windows.clear();
     CSingleLock lock(&g_finderLock, true);
     g_pFinder = this;
     lk::EnumWindows(&CWindowEngine::EnumTopLevelProc, static_cast<lk::LPARAM>(flagWord));

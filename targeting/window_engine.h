@@ -28,13 +28,13 @@ public:
     CWindowEngine(const CWindowEngine&) = delete;
     CWindowEngine& operator=(const CWindowEngine&) = delete;
 
-    // Appends the windows that match now behind those already listed; never empties the list.
+    // Lists exactly the windows that match now, replacing what an earlier search found.
     void FindWindows();
     // Asks the platform to bring every listed window to the foreground, in list order. False when
     // nothing is listed.
     bool ActivateAll();
 
-    // The windows found, in the order found, duplicates included.
+    // The windows the last search found, in the order found.
     const std::vector<lk::HWND>& Windows() const { return m_windows; }
 
 private:

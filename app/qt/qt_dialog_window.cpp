@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -204,7 +205,10 @@ bool QtDialogWindow::StopTimer(UINT_PTR id) {
 }
 
 void QtDialogWindow::UpdateNow() {
-    repaint();
+    // Paints what is waiting to be painted, now, and nothing else: a window whose pixels are
+    // already right costs no paint, which matters to callers that ask for this inside a timed
+    // exchange with the reader.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
 }
 
 bool QtDialogWindow::IsMinimized() const {

@@ -176,12 +176,17 @@ void EmulatedReader::SetOpenFails(bool fails) {
 
 std::vector<DriverCall> EmulatedReader::Calls() const {
     const std::lock_guard lock(mutex_);
-    return calls_;
+    return calls_.All();
 }
 
 void EmulatedReader::ClearCalls() {
     const std::lock_guard lock(mutex_);
     calls_.clear();
+}
+
+void EmulatedReader::SetCallCapacity(std::size_t calls) {
+    const std::lock_guard lock(mutex_);
+    calls_.SetCapacity(calls);
 }
 
 bool EmulatedReader::IsOpen() const {

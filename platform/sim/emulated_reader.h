@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/reader_driver.h"
+#include "platform/sim/bounded_log.h"
 #include "platform/sim/reader_firmware.h"
 
 namespace lk {
@@ -73,9 +74,12 @@ public:
     // Another program holds the device, so opening it fails.
     void SetOpenFails(bool fails);
 
-    // Every driver call so far, in order.
+    // The driver calls so far, in order: the newest kDefaultCallCapacity of them (or as many as
+    // set), so a program that runs for days holds a bounded record.
+    static constexpr std::size_t kDefaultCallCapacity = std::size_t{1} << 18;
     std::vector<DriverCall> Calls() const;
     void ClearCalls();
+    void SetCallCapacity(std::size_t calls);
     // Whether a handle is open that nobody has closed.
     bool IsOpen() const;
 
@@ -108,7 +112,7 @@ private:
     std::size_t opens_ = 0;
     FT_HANDLE openHandle_ = nullptr;
     std::deque<BYTE> queue_;
-    std::vector<DriverCall> calls_;
+    BoundedLog<DriverCall> calls_{kDefaultCallCapacity};
 };
 
 }  // namespace lk

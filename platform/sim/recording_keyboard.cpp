@@ -46,7 +46,19 @@ void RecordingKeyboard::SetToggle(int vk, bool on) {
 
 std::vector<KeyEvent> RecordingKeyboard::Events() const {
     const std::lock_guard lock(mutex_);
-    return events_;
+    return events_.All();
+}
+
+std::vector<KeyEvent> RecordingKeyboard::EventsSince(std::uint64_t sequence,
+                                                     std::uint64_t& next) const {
+    const std::lock_guard lock(mutex_);
+    next = events_.NextSequence();
+    return events_.Since(sequence);
+}
+
+void RecordingKeyboard::SetCapacity(std::size_t events) {
+    const std::lock_guard lock(mutex_);
+    events_.SetCapacity(events);
 }
 
 void RecordingKeyboard::ClearEvents() {

@@ -1,6 +1,8 @@
 #pragma once
 // A keyboard that types into a list: every injected event is kept with the time it arrived, and
 // the lock keys toggle as on a real keyboard, so tests can read back exactly what was pressed.
+// The list keeps the newest kDefaultCapacity events (or as many as set), so a program that types
+// for days holds a bounded record.
 
 #include <array>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/keys/us_layout.h"
+#include "platform/sim/bounded_log.h"
 
 namespace lk {
 
@@ -26,6 +29,8 @@ struct KeyEvent {
 
 class RecordingKeyboard final : public IKeyboard {
 public:
+    static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
+
     RecordingKeyboard(UsLayout layout, IClock& clock);
 
     void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override;
@@ -36,7 +41,11 @@ public:
     // Sets the toggle of a lock key (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL) as the user left it.
     void SetToggle(int vk, bool on);
     std::vector<KeyEvent> Events() const;
+    // The kept events numbered `sequence` and later, and the number the next event will get, for
+    // a reader that follows the typing as it goes.
+    std::vector<KeyEvent> EventsSince(std::uint64_t sequence, std::uint64_t& next) const;
     void ClearEvents();
+    void SetCapacity(std::size_t events);
 
 private:
     static bool IsKnownKey(int vk) { return vk >= 0 && vk < 256; }
@@ -44,7 +53,7 @@ private:
     const UsLayout layout_;
     IClock& clock_;
     mutable std::mutex mutex_;
-    std::vector<KeyEvent> events_;
+    BoundedLog<KeyEvent> events_{kDefaultCapacity};
     std::array<bool, 256> down_{};
     std::array<bool, 256> toggled_{};
 };

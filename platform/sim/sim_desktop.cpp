@@ -56,6 +56,13 @@ void SimDesktop::SetHung(HWND window, bool hung) {
     }
 }
 
+void SimDesktop::SetTitle(HWND window, const std::string& title) {
+    const std::lock_guard lock(mutex_);
+    if (Node* node = Find(window)) {
+        node->window.title = title;
+    }
+}
+
 void SimDesktop::SetForeground(HWND window) {
     const std::lock_guard lock(mutex_);
     foreground_ = window;

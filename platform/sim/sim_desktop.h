@@ -36,6 +36,8 @@ public:
     // inside `parent`. Enumeration offers windows in creation order.
     HWND AddWindow(const Window& window, HWND parent = nullptr);
     void SetHung(HWND window, bool hung);
+    // Gives a window a new title, as a program does when its document changes.
+    void SetTitle(HWND window, const std::string& title);
 
     // Moves the foreground as the user would: not recorded as an activation request.
     void SetForeground(HWND window);

@@ -80,6 +80,22 @@ TEST_F(BarWindowOnScriptedToolkit, ShowTextUpdatesTheFieldAndRepaintsAtOnce) {
     EXPECT_EQ(dlg.DisplayText(), "----");
 }
 
+TEST_F(BarWindowOnScriptedToolkit, TheTextAlreadyShownIsNeitherStoredNorRepaintedAgain) {
+    CLarkspurDlg dlg;
+    toolkit.script = {[&](lk::IDialogEvents&) {
+        dlg.ShowText("No TQ9 Detected");
+        const int updatesBefore = toolkit.updates;
+        dlg.ShowText("No TQ9 Detected");
+        EXPECT_EQ(toolkit.updates, updatesBefore);
+        // A field that shows something else gets the text back at once.
+        toolkit.texts[IDC_DISPLAY] = "changed in the field";
+        dlg.ShowText("No TQ9 Detected");
+        EXPECT_EQ(toolkit.texts[IDC_DISPLAY], "No TQ9 Detected");
+        EXPECT_EQ(toolkit.updates, updatesBefore + 1);
+    }};
+    dlg.DoModal();
+}
+
 TEST_F(BarWindowOnScriptedToolkit, PaintingWhileMinimisedErasesAndDrawsNoIcon) {
     CLarkspurDlg dlg;
     toolkit.script = {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,9 @@ protected:
         }
         return trace;
     }
+
+    // The trace without its times, for cases that share one clock.
+    std::string Keys() const { return std::regex_replace(Trace(), std::regex("@[0-9]+"), ""); }
 
     std::vector<DWORD> Sleeps() const {
         std::vector<DWORD> durations;
@@ -234,6 +238,82 @@ TEST_F(ExecutorTest, ActionsOutsideTheKnownCodesDoNothingAndEndABlock) {
     EXPECT_EQ(Trace(), "Av@0/s197 A^@0/s197 Av@1/s197 A^@1/s197 Cv@3 C^@3");
 }
 
+TEST_F(ExecutorTest, RepeatedBlockThatCanHaveNoEffectPlaysNoPass) {
+    // Each of these would hold the thread for seconds per action if every pass were played.
+    const char* const scripts[] = {
+        "<REPEAT 2147483647><DELAY 0><END_REPEAT>x",
+        "x<REPEAT 2147483647><DELAY 0><DELAY -5>",
+        "<REPEAT 2147483647><DELAY -5><END_REPEAT>x",
+        "<REPEAT 2147483647><DELAY 0><DELAY 0><DELAY 0><DELAY 0><END_REPEAT>x",
+    };
+    for (const char* script : scripts) {
+        keyboard_.ClearEvents();
+        CKeystrokeEngine engine(script);
+        engine.SetKeyDelay(true, 10);
+        EXPECT_TRUE(engine.Run()) << script;
+        EXPECT_EQ(Keys(), "Xv X^") << script;
+        EXPECT_EQ(Sleeps(), (std::vector<DWORD>{10})) << script;
+        clock_.ClearSleeps();
+    }
+}
+
+TEST_F(ExecutorTest, RepeatedBlockOfHeldModifierReleasesPlaysNoPassButKeepsItsLocks) {
+    CKeystrokeEngine engine("");
+    KeystrokeEngineTestAccess::SetActions(
+        engine, {
+                    Key(VK_SHIFT, PRESS_DOWN, OP_SHIFT_LOCK),
+                    Op(OP_REPEAT, std::numeric_limits<std::int32_t>::max()),
+                    Key(VK_SHIFT, PRESS_UP),
+                    Key('A', 7),
+                    // Sends nothing, yet unlocks CTRL for what follows the block.
+                    Key(VK_CONTROL, 7, OP_CTRL_UNLOCK),
+                    Op(OP_END_REPEAT),
+                    Key(VK_SHIFT, PRESS_UP),
+                    Key(VK_SHIFT, PRESS_UP, OP_SHIFT_UNLOCK),
+                });
+    EXPECT_TRUE(engine.Run());
+    EXPECT_EQ(Trace(), "SHIFTv@0 SHIFT^@0");
+}
+
+TEST_F(ExecutorTest, RepeatedBlockWithAnyEffectPlaysAllItsPasses) {
+    struct Case {
+        const char* name;
+        ActionList block;
+        std::int32_t keyDelayMs;
+        const char* trace;
+        std::vector<DWORD> sleeps;
+    };
+    const Case cases[] = {
+        // A press code of no meaning sends nothing, but its key delay is a pause.
+        {"key delay", {Key('A', 7)}, 4, "", {4, 4, 4}},
+        {"pause", {Op(OP_DELAY, 1), Key('A', 7)}, 0, "", {1, 1, 1}},
+        // The first pass unlocks SHIFT after its held release, so the later passes send it.
+        {"unlock inside the block",
+         {Key(VK_SHIFT, PRESS_UP), Key(VK_SHIFT, 7, OP_SHIFT_UNLOCK)},
+         0,
+         "SHIFT^ SHIFT^",
+         {}},
+    };
+    for (const Case& c : cases) {
+        keyboard_.ClearEvents();
+        clock_.ClearSleeps();
+        ActionList actions = {Key(VK_SHIFT, 7, OP_SHIFT_LOCK), Op(OP_REPEAT, 3)};
+        actions.insert(actions.end(), c.block.begin(), c.block.end());
+        actions.push_back(Op(OP_END_REPEAT));
+        CKeystrokeEngine engine("");
+        KeystrokeEngineTestAccess::SetActions(engine, actions);
+        engine.SetKeyDelay(c.keyDelayMs > 0, c.keyDelayMs);
+        EXPECT_TRUE(engine.Run()) << c.name;
+        EXPECT_EQ(Keys(), c.trace) << c.name;
+        std::vector<DWORD> expectedSleeps = c.sleeps;
+        if (c.keyDelayMs > 0) {
+            // The lock action ahead of the block waits its own key delay.
+            expectedSleeps.insert(expectedSleeps.begin(), static_cast<DWORD>(c.keyDelayMs));
+        }
+        EXPECT_EQ(Sleeps(), expectedSleeps) << c.name;
+    }
+}
+
 class TargetingTest : public ExecutorTest {
 protected:
     void SetUp() override { desktop_.SetForeground(notepad_); }
@@ -305,8 +385,33 @@ TEST_F(TargetingTest, AnotherWindowInFrontIsActivatedAtTheStart) {
     Target(engine);
     EXPECT_TRUE(engine.Run());
     EXPECT_EQ(Trace(), "Xv@0 X^@0");
-    // The finder's first search and the start check's each listed Notepad once.
-    EXPECT_EQ(desktop_.ActivationRequests(), (std::vector<HWND>{notepad_, notepad_}));
+    EXPECT_EQ(desktop_.ActivationRequests(), (std::vector<HWND>{notepad_}));
+}
+
+TEST_F(TargetingTest, AWindowThatStoppedMatchingGetsNoMoreKeys) {
+    // The user renames the document while the script types: the search at 10 ms still sees
+    // the old title, the one at 20 ms no longer does.
+    desktop_.SetAfterEachCallback([this] {
+        if (clock_.NowMs() >= 10) {
+            desktop_.SetTitle(notepad_, "Report.txt - Editor");
+        }
+    });
+    CKeystrokeEngine engine("xyz");
+    Target(engine);
+    EXPECT_FALSE(engine.Run());
+    EXPECT_EQ(Trace(), "Xv@0 X^@0 Yv@10 Y^@10");
+}
+
+TEST_F(TargetingTest, RefusedActivationAsksOncePerWindowAndAction) {
+    desktop_.SetForeground(browser_);
+    desktop_.SetActivationRefused(true);
+    const std::string text(400, 'x');
+    CKeystrokeEngine engine(text);
+    Target(engine);
+    engine.SetWaitForWindow(true, 0);
+    EXPECT_TRUE(engine.Run());
+    // One activation at the start check and one before each of the 400 taps.
+    EXPECT_EQ(desktop_.ActivationRequests().size(), 401u);
 }
 
 TEST_F(TargetingTest, RefusedActivationWithoutWaitingGivesUpBeforeTheFirstKey) {
@@ -317,7 +422,7 @@ TEST_F(TargetingTest, RefusedActivationWithoutWaitingGivesUpBeforeTheFirstKey) {
     engine.SetWaitForWindow(true, -1);
     EXPECT_FALSE(engine.Run());
     EXPECT_EQ(Trace(), "");
-    EXPECT_EQ(desktop_.ActivationRequests().size(), 2u);
+    EXPECT_EQ(desktop_.ActivationRequests().size(), 1u);
     EXPECT_TRUE(Sleeps().empty());
 }
 

@@ -37,6 +37,16 @@ TEST(TagScan, FindsTheFirstIdOf6To35CharactersBetweenBracketAndComma) {
         {"bracket last", "Inventory request.\r\n[", std::nullopt},
         {"bracket inside a failed collection", "[" + a30 + "[CCCCCCCCC,1]\r\n>", std::nullopt},
         {"no bracket", "0123456789ABCDEF,\r\n>", std::nullopt},
+        {"control bytes", std::string("[\x01\x17\x13\x1B\x00\xCC,5C]\r\n>", 14), std::nullopt},
+        {"one tab", "[E00401\t0,5C]\r\n>", std::nullopt},
+        {"DEL", "[E004010\x7F,5C]\r\n>", std::nullopt},
+        {"above ASCII",
+         "[E004\xE9"
+         "010,5C]\r\n>",
+         std::nullopt},
+        {"control bytes, then an ID", "[\x1B\x1B\x1B\x1B\x1B\x1B,1]\r\n[E0040100,2]\r\n>",
+         " E0040100"},
+        {"printable ASCII", "[ ~!Az09{<>},5C]>", "  ~!Az09{<>}"},
     };
     for (const ScanCase& scan : cases) {
         SCOPED_TRACE(scan.name);
@@ -164,6 +174,7 @@ TEST_F(ReadTagIdTest, AFailedPass1AnswerLetsPass2Capture) {
         {"oversized", std::string(4000, '[')},
         {"ID too short", "[E0040,5C]\r\n>"},
         {"garbage", std::string("\x01\xFF\x7F[[[,,,>")},
+        {"control bytes", std::string("[\x01\x17\x13\x1B\x00\xCC,5C]\r\n>", 14)},
     };
     for (const auto& pass1 : cases) {
         SCOPED_TRACE(pass1.name);

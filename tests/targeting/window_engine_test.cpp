@@ -162,7 +162,7 @@ TEST_F(WindowEngineTest, OnlyTheFirst254CharactersOfATitleCount) {
     EXPECT_EQ(Find(first254.c_str(), nullptr, nullptr, true, true, true), (Windows{longTitled}));
 }
 
-TEST_F(WindowEngineTest, EverySearchAppendsItsMatchesAgain) {
+TEST_F(WindowEngineTest, EverySearchListsExactlyTheWindowsThatMatchNow) {
     const HWND one = desktop_.AddWindow({"Notepad", "Edit", ""});
     desktop_.AddWindow({"Word", "OpusApp", ""});
     const HWND two = desktop_.AddWindow({"Notepad 2", "Edit", ""});
@@ -170,7 +170,15 @@ TEST_F(WindowEngineTest, EverySearchAppendsItsMatchesAgain) {
     CWindowEngine finder("Notepad", nullptr, nullptr, false, true, false);
     EXPECT_EQ(finder.Windows(), (Windows{one, two}));
     finder.FindWindows();
-    EXPECT_EQ(finder.Windows(), (Windows{one, two, one, two}));
+    EXPECT_EQ(finder.Windows(), (Windows{one, two}));
+
+    desktop_.SetTitle(one, "Spreadsheet");
+    finder.FindWindows();
+    EXPECT_EQ(finder.Windows(), (Windows{two}));
+    desktop_.SetTitle(two, "Browser");
+    finder.FindWindows();
+    EXPECT_EQ(finder.Windows(), (Windows{}));
+    EXPECT_FALSE(finder.ActivateAll());
 }
 
 TEST_F(WindowEngineTest, ActivateAllAsksForEveryEntryInOrder) {
@@ -180,7 +188,7 @@ TEST_F(WindowEngineTest, ActivateAllAsksForEveryEntryInOrder) {
     CWindowEngine finder("Notepad", nullptr, nullptr, false, true, false);
     finder.FindWindows();
     EXPECT_TRUE(finder.ActivateAll());
-    EXPECT_EQ(desktop_.ActivationRequests(), (Windows{one, two, one, two}));
+    EXPECT_EQ(desktop_.ActivationRequests(), (Windows{one, two}));
     EXPECT_EQ(desktop_.GetForegroundWindow(), two);
 }
 

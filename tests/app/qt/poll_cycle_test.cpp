@@ -40,6 +40,14 @@ TEST_F(PollCycle, EachOutcomeLeavesItsTextTypesOnlyAnIdAndLeavesNoDeviceOpen) {
         {"no tag", [](EmulatedReader&) {}, "----", "", DriverOp::Close},
         {"tag read", [](EmulatedReader& r) { r.Firmware().SetTags({kTag}); }, kTagText, kTagText,
          DriverOp::Close},
+        // Typed, these bytes would be CTRL+SHIFT+2, CTRL+ALT+SHIFT+0xFF, CTRL+S, Esc, CTRL+A
+        // and CTRL+W.
+        {"control bytes from the reader",
+         [](EmulatedReader& r) {
+             r.Firmware().OverrideAnswer(ReaderFirmware::kInventory15693Command,
+                                         std::string("[\x01\x17\x13\x1B\x00\xCC,5C]\r\n>", 14));
+         },
+         "----", "", DriverOp::Close},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,6 +63,9 @@ TEST_F(PollCycle, EachOutcomeLeavesItsTextTypesOnlyAnIdAndLeavesNoDeviceOpen) {
             dlg.EndDialog(IDCANCEL);
         });
         EXPECT_EQ(TypedText(caseKeyboard.Events(), layout), c.typed);
+        if (std::string(c.typed).empty()) {
+            EXPECT_TRUE(caseKeyboard.Events().empty());
+        }
         EXPECT_FALSE(caseReader.IsOpen());
         const std::vector<DriverCall> calls = caseReader.Calls();
         ASSERT_FALSE(calls.empty());

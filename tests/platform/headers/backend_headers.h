@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "platform/reader_driver.h"
 #include "platform/service_slot.h"
+#include "platform/sim/bounded_log.h"
 #include "platform/sim/driver_call_text.h"
 #include "platform/sim/emulated_reader.h"
 #include "platform/sim/key_event_text.h"

@@ -37,6 +37,24 @@ TEST_F(RecordingKeyboardTest, RecordsEveryEventWithTheTimeItArrived) {
     EXPECT_TRUE(keyboard_.Events().empty());
 }
 
+TEST_F(RecordingKeyboardTest, KeepsTheNewestEventsAndHandsOutWhatCameSinceAReaderLastLooked) {
+    keyboard_.SetCapacity(2);
+    std::uint64_t next = 0;
+    keyboard_.keybd_event('A', 0x1E, kDown, 0);
+    EXPECT_EQ(keyboard_.EventsSince(next, next).size(), 1u);
+    EXPECT_EQ(next, 1u);
+    keyboard_.keybd_event('A', 0x1E, kUp, 0);
+    keyboard_.keybd_event('B', 0x30, kDown, 0);
+    keyboard_.keybd_event('B', 0x30, kUp, 0);
+
+    const std::vector<KeyEvent> fresh = keyboard_.EventsSince(next, next);
+    // The event numbered 1 was dropped before the reader looked again.
+    EXPECT_EQ(TypedText(fresh, UsLayout{}), "b");
+    EXPECT_EQ(next, 4u);
+    EXPECT_EQ(keyboard_.Events().size(), 2u);
+    EXPECT_TRUE(keyboard_.EventsSince(next, next).empty());
+}
+
 TEST_F(RecordingKeyboardTest, KeyStateShowsHeldKeysInTheHighBit) {
     EXPECT_EQ(keyboard_.GetKeyState(VK_SHIFT), 0);
     keyboard_.keybd_event(VK_SHIFT, 0x2A, kDown, 0);
