@@ -26,3 +26,6 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 echo "=== windows: test under Wine"
 bash scripts/with-wine.sh ctest --preset windows -j "$jobs"
+echo "=== windows: package"
+(cd build/windows && cpack -G ZIP >/dev/null)
+cmake -E tar tf build/windows/larkspur-*-win64.zip

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Runs a command with the Windows build's Wine prefix (kept under build/, made on first use) and a
+# Runs a command with the Windows build's Wine prefix (kept under build/, made on first use), a
 # Wine server that stays up until the command ends, so that each program under test does not pay
-# for starting Wine afresh.
+# for starting Wine afresh, and an X display (a virtual one when there is none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Windows programs need a display for their windows; a virtual one when there is none.
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash scripts/with-wine.sh "$@"
+fi
 
 export WINEPREFIX="$PWD/build/windows/wineprefix"
 export WINEDEBUG=-all

@@ -1,0 +1,38 @@
+#pragma once
+// The Windows platform: user32's keyboard and windows, the millisecond clock and the D2XX library.
+// The status display and the dialog toolkit belong to the program, which passes them in.
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/win32/ftd2xx_driver.h"
+#include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_keyboard.h"
+#include "platform/win32/win32_window_services.h"
+
+namespace lk {
+
+class Win32Platform {
+public:
+    // Throws PlatformError, with words for the user, when the D2XX library is missing or lacks
+    // one of the entry points.
+    Win32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit);
+    Win32Platform(const Win32Platform&) = delete;
+    Win32Platform& operator=(const Win32Platform&) = delete;
+
+    Platform Parts();
+
+    Win32Clock clock;
+    Win32Keyboard keyboard;
+    Win32WindowServices windowServices;
+
+private:
+    std::unique_ptr<Ftd2xxDriver> readerDriver_;
+    IStatusDisplay& statusDisplay_;
+    IDialogToolkit& dialogToolkit_;
+};
+
+// The factory of the Windows platform: one call gives every part.
+Win32Platform MakeWin32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit);
+
+}  // namespace lk

@@ -1,0 +1,87 @@
+// The resource script compiled into this suite is the program's own: its version block, US English
+// in UTF-16, and a manifest that declares nothing.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class VersionBlock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char path[MAX_PATH] = "";
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        DWORD ignored = 0;
+        block_.resize(GetFileVersionInfoSizeA(path, &ignored));
+        ASSERT_FALSE(block_.empty()) << "no version resource";
+        ASSERT_TRUE(GetFileVersionInfoA(path, 0, static_cast<DWORD>(block_.size()), block_.data()));
+    }
+
+    std::string String(const char* name) {
+        char* value = nullptr;
+        UINT length = 0;
+        const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+        if (!VerQueryValueA(block_.data(), path.c_str(), reinterpret_cast<void**>(&value),
+                            &length)) {
+            return "(missing)";
+        }
+        return value;
+    }
+
+    std::vector<char> block_;
+};
+
+TEST_F(VersionBlock, StringsInUsEnglishUtf16) {
+    const struct {
+        const char* name;
+        const char* value;
+    } expected[] = {
+        {"FileVersion", "1, 0, 0, 1"},
+        {"ProductVersion", "1, 0, 0, 1"},
+        {"FileDescription", "Larkspur MFC Application"},
+        {"ProductName", "Larkspur Application"},
+        {"InternalName", "Larkspur"},
+        {"OriginalFilename", "Larkspur.EXE"},
+    };
+    for (const auto& string : expected) {
+        EXPECT_EQ(String(string.name), string.value) << string.name;
+    }
+
+    WORD* translation = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block_.data(), "\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+    ASSERT_EQ(length, 4U);
+    EXPECT_EQ(translation[0], 1033);
+    EXPECT_EQ(translation[1], 1200);
+}
+
+TEST_F(VersionBlock, FixedVersionsAreOneZeroZeroOne) {
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block_.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000U);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001U);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000U);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001U);
+}
+
+TEST(Manifest, DeclaresNoDependencyAndNoExecutionLevel) {
+    const HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    const std::string manifest(bytes, SizeofResource(nullptr, found));
+    EXPECT_NE(manifest.find("<assembly"), std::string::npos);
+    EXPECT_EQ(manifest.find("dependency"), std::string::npos);
+    EXPECT_EQ(manifest.find("trustInfo"), std::string::npos);
+}
+
+TEST(Icons, TheProgramHasNone) {
+    EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(128)), nullptr);
+}
+
+}  // namespace
