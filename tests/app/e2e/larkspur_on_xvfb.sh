@@ -194,6 +194,11 @@ echo "--- targeting by title and by class, on both layouts"
 "$recorder" "Recorder Two" RecTwo "$out/recorder-two.log" &
 pids+=($!)
 wait_for 50 grep -q '^ready' "$out/recorder-two.log" || fail "recorder two did not start"
+# A new window takes the focus when the manager maps it, which may be after it said "ready":
+# targeting starts once that has happened, so nothing moves the focus behind its back.
+recorder_two=$(($(awk '/^ready/ {print $2}' "$out/recorder-two.log")))
+two_is_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$recorder_two" ]]; }
+wait_for 50 two_is_active || fail "recorder two did not take the focus"
 last_text() { { grep '^text: ' "$1" || true; } | tail -n 1 | cut -c7-; }
 for layout in us de; do
     setxkbmap "$layout"
