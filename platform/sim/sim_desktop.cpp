@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cp1252_text.h"
+
 namespace lk {
 
 namespace {
@@ -18,24 +20,6 @@ int CopyText(const std::string& text, char* buffer, std::size_t maxCount) {
     std::memcpy(buffer, text.data(), count);
     buffer[count] = '\0';
     return static_cast<int>(count);
-}
-
-unsigned char LowerCp1252(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
-        return static_cast<unsigned char>(c + 0x20);
-    }
-    switch (c) {
-        case 0x8A:
-            return 0x9A;
-        case 0x8C:
-            return 0x9C;
-        case 0x8E:
-            return 0x9E;
-        case 0x9F:
-            return 0xFF;
-        default:
-            return c;
-    }
 }
 
 }  // namespace

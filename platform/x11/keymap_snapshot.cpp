@@ -3,7 +3,7 @@
 #include <X11/keysym.h>
 
 #include "platform/keys/key_table.h"
-#include "platform/x11/cp1252_text.h"
+#include "platform/cp1252_text.h"
 
 namespace lk {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/x11/cp1252_text.h"
+#include "platform/cp1252_text.h"
 
 namespace lk {
 namespace {
@@ -56,24 +56,6 @@ std::optional<Property> ReadProperty(Display* display, Window window, Atom name,
     }
     XFree(data);
     return property;
-}
-
-unsigned char LowerCp1252(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
-        return static_cast<unsigned char>(c + 0x20);
-    }
-    switch (c) {
-        case 0x8A:
-            return 0x9A;
-        case 0x8C:
-            return 0x9C;
-        case 0x8E:
-            return 0x9E;
-        case 0x9F:
-            return 0xFF;
-        default:
-            return c;
-    }
 }
 
 int CopyText(const std::string& text, char* buffer, int maxCount) {

@@ -17,6 +17,7 @@
 #include "engine/key_action.h"
 #include "engine/keystroke_engine.h"
 #include "platform/clock.h"
+#include "platform/cp1252_text.h"
 #include "platform/critical_section.h"
 #include "platform/dialog_template.h"
 #include "platform/dialog_toolkit.h"

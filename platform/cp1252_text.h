@@ -1,5 +1,6 @@
 #pragma once
-// The program's strings are Windows-1252 bytes; the X server's texts and keysyms are Unicode.
+// The program's strings are bytes of the ANSI code page of a US English desktop, Windows-1252;
+// the desktops' own texts (X11's names and keysyms, the toolkit's strings) are Unicode.
 
 #include <optional>
 #include <string>
@@ -14,5 +15,7 @@ std::optional<char32_t> Cp1252ToUnicode(unsigned char byte);
 std::optional<unsigned char> UnicodeToCp1252(char32_t character);
 // UTF-8 to Windows-1252: a character the code page lacks, or a malformed sequence, becomes '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
+// The lower-case byte of a letter, the byte itself otherwise; the same in every process locale.
+unsigned char LowerCp1252(unsigned char byte);
 
 }  // namespace lk

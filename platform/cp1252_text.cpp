@@ -1,4 +1,4 @@
-#include "platform/x11/cp1252_text.h"
+#include "platform/cp1252_text.h"
 
 #include <array>
 #include <cstddef>
@@ -64,6 +64,24 @@ std::optional<unsigned char> UnicodeToCp1252(char32_t character) {
         }
     }
     return std::nullopt;
+}
+
+unsigned char LowerCp1252(unsigned char byte) {
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) {
+        return static_cast<unsigned char>(byte + 0x20);
+    }
+    switch (byte) {
+        case 0x8A:
+            return 0x9A;
+        case 0x8C:
+            return 0x9C;
+        case 0x8E:
+            return 0x9E;
+        case 0x9F:
+            return 0xFF;
+        default:
+            return byte;
+    }
 }
 
 std::string Utf8ToCp1252(std::string_view utf8) {
