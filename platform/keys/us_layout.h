@@ -1,5 +1,5 @@
 #pragma once
-// The US keyboard layout, fixed in tables so that tests and the demonstration answer the same way
+// The US keyboard layout, fixed in tables so that tests, fuzzers and benchmarks answer the same way
 // on every machine and in every locale. Scan codes come from the key table; the layout adds
 // which byte each key types.
 

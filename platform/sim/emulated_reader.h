@@ -1,6 +1,6 @@
 #pragma once
 // An emulated reader module behind the driver seam, on the given clock, recording every driver
-// call, so tests and the demonstration run the reader link without hardware.
+// call, so tests and benchmarks run the reader link without hardware.
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,9 @@
 #pragma once
 // The simulated desktop as one platform: a keyboard that records what is typed on the US layout,
 // a scripted desktop, an emulated reader module, a status display that records, and a scripted
-// dialog toolkit, all on one clock. Tests drive the parts through the members; the demonstration
-// brings its own clock, bar window and toolkit.
+// dialog toolkit, all on one clock. Tests drive the parts through the members; a program
+// that shows the real bar window (the cost benchmarks) brings its own clock, bar window and
+// toolkit.
 
 #include "platform/keys/us_layout.h"
 #include "platform/platform.h"

@@ -122,7 +122,7 @@ protected:
 
 TEST_F(Soak, TicksThroughEveryScenePreservingMemoryAndClosingEveryHandle) {
     desktop.AddWindow({"Notepad - notes.txt", "Notepad", ""});
-    // The recorders keep only the recent past, as in the demonstration.
+    // The recorders keep only the recent past, as a long-running program would have them do.
     constexpr std::size_t kKept = 512;
     reader.SetCallCapacity(kKept);
     keyboard.SetCapacity(kKept);
