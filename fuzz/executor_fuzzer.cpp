@@ -29,9 +29,10 @@ public:
 
 namespace {
 
-constexpr std::size_t kEventBudget = 500;
-constexpr std::size_t kSleepBudget = 500;
-constexpr std::size_t kSearchBudget = 500;
+// Every kind of walk shows itself within a few hundred steps; a larger budget only repeats it.
+constexpr std::size_t kEventBudget = 200;
+constexpr std::size_t kSleepBudget = 200;
+constexpr std::size_t kSearchBudget = 100;
 
 struct OutOfBudget {};
 

@@ -25,8 +25,9 @@
 
 namespace {
 
-// Answers each write with the next piece of the input, arriving one byte every few
-// milliseconds as the input says.
+// Answers each write with the next piece of the input, arriving a few bytes every few
+// milliseconds as the input says. Pieces of more than one byte keep a long answer from taking
+// thousands of polls, which would only repeat the same paths.
 class ScriptedModule final : public lk::IReaderDriver {
 public:
     ScriptedModule(fuzz::FuzzInput& input, lk::IClock& clock) : input_(input), clock_(clock) {}
@@ -61,7 +62,9 @@ public:
         pending_ = input_.Bytes(length == 0xFF ? 3200 : length);
         arrived_ = 0;
         sentAtMs_ = clock_.NowMs();
-        msPerByte_ = input_.Byte() % 4;
+        const std::uint8_t pacing = input_.Byte();
+        msPerPiece_ = pacing % 4U;
+        bytesPerPiece_ = 1U + (pacing >> 2U);
         return Status(handle);
     }
     lk::FT_STATUS GetQueueStatus(lk::FT_HANDLE handle, lk::DWORD* waiting) override {
@@ -100,9 +103,10 @@ private:
     }
     void Deliver() {
         const std::uint64_t elapsed = clock_.NowMs() - sentAtMs_;
-        const std::size_t due = msPerByte_ == 0
-                                    ? pending_.size()
-                                    : std::min<std::size_t>(pending_.size(), elapsed / msPerByte_);
+        const std::size_t due =
+            msPerPiece_ == 0
+                ? pending_.size()
+                : std::min<std::size_t>(pending_.size(), elapsed / msPerPiece_ * bytesPerPiece_);
         if (due > arrived_) {
             queue_.append(pending_, arrived_, due - arrived_);
             arrived_ = due;
@@ -116,7 +120,8 @@ private:
     std::string pending_;
     std::size_t arrived_ = 0;
     std::uint64_t sentAtMs_ = 0;
-    std::uint64_t msPerByte_ = 0;
+    std::uint64_t msPerPiece_ = 0;
+    std::uint64_t bytesPerPiece_ = 1;
     std::string queue_;
     lk::DWORD reported_ = 0;
     std::set<char> delivered_;
