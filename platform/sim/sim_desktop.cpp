@@ -1,28 +1,12 @@
 #include "platform/sim/sim_desktop.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "platform/cp1252_text.h"
+#include "platform/text_buffer.h"
 
 namespace lk {
-
-namespace {
-
-// The Win32 buffer rule: at most maxCount - 1 characters and a NUL; nothing written when there is
-// no room even for the NUL.
-int CopyText(const std::string& text, char* buffer, std::size_t maxCount) {
-    if (buffer == nullptr || maxCount == 0) {
-        return 0;
-    }
-    const std::size_t count = std::min(text.size(), maxCount - 1);
-    std::memcpy(buffer, text.data(), count);
-    buffer[count] = '\0';
-    return static_cast<int>(count);
-}
-
-}  // namespace
 
 HWND SimDesktop::AddWindow(const Window& window, HWND parent) {
     const std::lock_guard lock(mutex_);
@@ -124,15 +108,15 @@ BOOL SimDesktop::EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM para
 int SimDesktop::GetWindowTextA(HWND window, char* buffer, int maxCount) {
     const std::lock_guard lock(mutex_);
     const Node* node = Find(window);
-    return CopyText(node != nullptr ? node->window.title : std::string(), buffer,
-                    maxCount > 0 ? static_cast<std::size_t>(maxCount) : 0);
+    return CopyTextToBuffer(node != nullptr ? node->window.title : std::string(), buffer,
+                            maxCount > 0 ? static_cast<std::size_t>(maxCount) : 0);
 }
 
 int SimDesktop::GetClassNameA(HWND window, char* buffer, int maxCount) {
     const std::lock_guard lock(mutex_);
     const Node* node = Find(window);
-    return CopyText(node != nullptr ? node->window.className : std::string(), buffer,
-                    maxCount > 0 ? static_cast<std::size_t>(maxCount) : 0);
+    return CopyTextToBuffer(node != nullptr ? node->window.className : std::string(), buffer,
+                            maxCount > 0 ? static_cast<std::size_t>(maxCount) : 0);
 }
 
 LRESULT SimDesktop::SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -147,7 +131,7 @@ LRESULT SimDesktop::SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam
     DWORD_PTR answer = 0;
     if (message == WM_GETTEXT) {
         answer = static_cast<DWORD_PTR>(
-            CopyText(node->window.text, reinterpret_cast<char*>(lParam), wParam));
+            CopyTextToBuffer(node->window.text, reinterpret_cast<char*>(lParam), wParam));
     }
     if (result != nullptr) {
         *result = answer;

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "platform/cp1252_text.h"
+#include "platform/text_buffer.h"
 
 namespace lk {
 namespace {
@@ -56,17 +56,6 @@ std::optional<Property> ReadProperty(Display* display, Window window, Atom name,
     }
     XFree(data);
     return property;
-}
-
-int CopyText(const std::string& text, char* buffer, int maxCount) {
-    if (buffer == nullptr || maxCount <= 0) {
-        return 0;
-    }
-    const std::size_t count =
-        std::min(std::strlen(text.c_str()), static_cast<std::size_t>(maxCount - 1));
-    std::memcpy(buffer, text.data(), count);
-    buffer[count] = '\0';
-    return static_cast<int>(count);
 }
 
 }  // namespace
@@ -304,11 +293,13 @@ std::string X11WindowServices::ClassName(Window window) {
 }
 
 int X11WindowServices::GetWindowTextA(HWND window, char* buffer, int maxCount) {
-    return CopyText(Title(ToWindow(window)), buffer, maxCount);
+    return CopyTextToBuffer(Title(ToWindow(window)), buffer,
+                            static_cast<std::size_t>(std::max(maxCount, 0)));
 }
 
 int X11WindowServices::GetClassNameA(HWND window, char* buffer, int maxCount) {
-    return CopyText(ClassName(ToWindow(window)), buffer, maxCount);
+    return CopyTextToBuffer(ClassName(ToWindow(window)), buffer,
+                            static_cast<std::size_t>(std::max(maxCount, 0)));
 }
 
 LRESULT X11WindowServices::SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam,
@@ -317,8 +308,8 @@ LRESULT X11WindowServices::SendMessageTimeoutA(HWND window, UINT message, WPARAM
     if (message != WM_GETTEXT || ToWindow(window) == None) {
         return 0;
     }
-    const int copied = CopyText(Title(ToWindow(window)), reinterpret_cast<char*>(lParam),
-                                static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)));
+    const int copied =
+        CopyTextToBuffer(Title(ToWindow(window)), reinterpret_cast<char*>(lParam), wParam);
     if (result != nullptr) {
         *result = static_cast<DWORD_PTR>(copied);
     }
