@@ -31,4 +31,4 @@ echo "=== windows: package"
 cmake -E tar tf build/windows/larkspur-*-win64.zip
 
 echo "=== fuzz: build and run each target briefly"
-bash scripts/fuzz.sh
+bash scripts/fuzz.sh --jobs "$(nproc)"
