@@ -6,10 +6,10 @@
 // them printable.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "fuzz/fuzz_check.h"
@@ -69,7 +69,7 @@ public:
     }
     lk::FT_STATUS GetQueueStatus(lk::FT_HANDLE handle, lk::DWORD* waiting) override {
         Deliver();
-        reported_ = static_cast<lk::DWORD>(queue_.size());
+        reported_ = static_cast<lk::DWORD>(Waiting());
         *waiting = reported_;
         return Status(handle);
     }
@@ -78,10 +78,17 @@ public:
         FUZZ_CHECK(count <= reported_);
         // Touches every byte the caller said it has room for.
         std::memset(buffer, 0xA5, count);
-        const std::size_t taken = std::min<std::size_t>(count, queue_.size());
-        std::memcpy(buffer, queue_.data(), taken);
-        delivered_.insert(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));
-        queue_.erase(0, taken);
+        const std::size_t taken = std::min<std::size_t>(count, Waiting());
+        std::memcpy(buffer, queue_.data() + queueHead_, taken);
+        for (std::size_t i = 0; i < taken; ++i) {
+            delivered_[static_cast<unsigned char>(queue_[queueHead_ + i])] = true;
+        }
+        // The link reads a byte at a time; moving a head keeps that from copying the queue.
+        queueHead_ += taken;
+        if (queueHead_ == queue_.size()) {
+            queue_.clear();
+            queueHead_ = 0;
+        }
         reported_ -= static_cast<lk::DWORD>(taken);
         *read = static_cast<lk::DWORD>(taken);
         return Status(handle);
@@ -95,9 +102,10 @@ public:
     }
 
     bool IsOpen() const { return open_; }
-    const std::set<char>& Delivered() const { return delivered_; }
+    bool WasDelivered(char byte) const { return delivered_[static_cast<unsigned char>(byte)]; }
 
 private:
+    std::size_t Waiting() const { return queue_.size() - queueHead_; }
     lk::FT_STATUS Status(lk::FT_HANDLE handle) const {
         return handle == &token_ && open_ ? lk::FT_OK : lk::FT_INVALID_HANDLE;
     }
@@ -123,8 +131,9 @@ private:
     std::uint64_t msPerPiece_ = 0;
     std::uint64_t bytesPerPiece_ = 1;
     std::string queue_;
+    std::size_t queueHead_ = 0;
     lk::DWORD reported_ = 0;
-    std::set<char> delivered_;
+    std::array<bool, 256> delivered_{};
 };
 
 }  // namespace
@@ -147,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(!g_strTagId.empty());
             for (const char ch : g_strTagId) {
                 FUZZ_CHECK(ch >= 0x20 && ch <= 0x7E);
-                FUZZ_CHECK(module.Delivered().count(ch) == 1);
+                FUZZ_CHECK(module.WasDelivered(ch));
             }
             SendPostReadCommand();
         } else {
