@@ -55,10 +55,10 @@ private:
     // One action of the walk or of a repeated block: updates the lock flags, pauses or emits.
     bool PlayAction(const KeyAction& action, CWindowEngine& finder, bool& ctrlLocked,
                     bool& altLocked, bool& shiftLocked);
-    // Whether any pass of a repeated block can send an event, sleep or check a window. When none
-    // can, leaves the lock flags as the passes would have left them.
-    bool PassesCanHaveEffect(const ActionList& block, bool& ctrlLocked, bool& altLocked,
-                             bool& shiftLocked) const;
+    // Whether one pass of a repeated block, started with these lock flags, can send an event,
+    // sleep or check a window.
+    bool PassCanHaveEffect(const ActionList& block, bool ctrlLocked, bool altLocked,
+                           bool shiftLocked) const;
     bool EmitAction(const KeyAction& action, CWindowEngine& finder, bool ctrlLocked, bool altLocked,
                     bool shiftLocked);
 

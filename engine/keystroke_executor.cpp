@@ -71,6 +71,15 @@ void UpdateLockFlags(const KeyAction& action, bool& ctrlLocked, bool& altLocked,
     }
 }
 
+// The flags one pass of a block leaves behind: each flag the block locks or unlocks ends as its
+// last such action sets it, whatever it was before, so a second pass leaves the same.
+void UpdateLockFlagsForPass(const ActionList& block, bool& ctrlLocked, bool& altLocked,
+                            bool& shiftLocked) {
+    for (const KeyAction& action : block) {
+        UpdateLockFlags(action, ctrlLocked, altLocked, shiftLocked);
+    }
+}
+
 }  // namespace
 
 CKeystrokeEngine::~CKeystrokeEngine() {
@@ -156,53 +165,52 @@ bool CKeystrokeEngine::Run() {
                                m_actions.begin() + static_cast<std::ptrdiff_t>(blockEnd));
         // A pass that sends nothing, sleeps not at all and checks no window changes nothing
         // however often it is played; playing a huge count of them would only hold the thread.
-        // Only the lock flags it leaves behind matter, and those are the same after every pass.
-        if (!PassesCanHaveEffect(block, ctrlLocked, altLocked, shiftLocked)) {
-            position = blockEnd;
-            continue;
+        // The lock flags a pass starts with are the only state a pass reads, and from the second
+        // pass on they are those the first pass left, so the second pass stands for all later
+        // ones: when it can have no effect, at most the first pass is played.
+        bool ctrlAfterPass = ctrlLocked;
+        bool altAfterPass = altLocked;
+        bool shiftAfterPass = shiftLocked;
+        UpdateLockFlagsForPass(block, ctrlAfterPass, altAfterPass, shiftAfterPass);
+        std::int32_t passes = action.arg;
+        if (!PassCanHaveEffect(block, ctrlAfterPass, altAfterPass, shiftAfterPass)) {
+            passes = PassCanHaveEffect(block, ctrlLocked, altLocked, shiftLocked) ? 1 : 0;
         }
-        for (std::int32_t pass = 0; pass < action.arg; ++pass) {
+        for (std::int32_t pass = 0; pass < passes; ++pass) {
             for (const KeyAction& copy : block) {
                 if (!PlayAction(copy, finder, ctrlLocked, altLocked, shiftLocked)) {
                     return false;
                 }
             }
         }
+        // The passes left out leave the flags as the first pass did.
+        ctrlLocked = ctrlAfterPass;
+        altLocked = altAfterPass;
+        shiftLocked = shiftAfterPass;
         position = blockEnd;
     }
     return true;
 }
 
-bool CKeystrokeEngine::PassesCanHaveEffect(const ActionList& block, bool& ctrlLocked,
-                                           bool& altLocked, bool& shiftLocked) const {
-    // The flags a pass starts with are those the pass before left; from the second pass on they
-    // repeat, so two passes show everything any later pass could do.
-    constexpr int kPassesThatDiffer = 2;
-    bool ctrl = ctrlLocked;
-    bool alt = altLocked;
-    bool shift = shiftLocked;
-    for (int pass = 0; pass < kPassesThatDiffer; ++pass) {
-        for (const KeyAction& action : block) {
-            if (action.op == OP_DELAY) {
-                if (action.arg > 0) {
-                    return true;
-                }
-                continue;
-            }
-            UpdateLockFlags(action, ctrl, alt, shift);
-            if (m_bTargetWindow || m_bKeyDelay) {
+bool CKeystrokeEngine::PassCanHaveEffect(const ActionList& block, bool ctrlLocked, bool altLocked,
+                                         bool shiftLocked) const {
+    for (const KeyAction& action : block) {
+        if (action.op == OP_DELAY) {
+            if (action.arg > 0) {
                 return true;
             }
-            const bool sends =
-                action.press == PRESS_DOWN || action.press == PRESS_UP || action.press == PRESS_TAP;
-            if (sends && !IsHeldModifierRelease(action, ctrl, alt, shift)) {
-                return true;
-            }
+            continue;
+        }
+        UpdateLockFlags(action, ctrlLocked, altLocked, shiftLocked);
+        if (m_bTargetWindow || m_bKeyDelay) {
+            return true;
+        }
+        const bool sends =
+            action.press == PRESS_DOWN || action.press == PRESS_UP || action.press == PRESS_TAP;
+        if (sends && !IsHeldModifierRelease(action, ctrlLocked, altLocked, shiftLocked)) {
+            return true;
         }
     }
-    ctrlLocked = ctrl;
-    altLocked = alt;
-    shiftLocked = shift;
     return false;
 }
 

@@ -275,6 +275,24 @@ TEST_F(ExecutorTest, RepeatedBlockOfHeldModifierReleasesPlaysNoPassButKeepsItsLo
     EXPECT_EQ(Trace(), "SHIFTv@0 SHIFT^@0");
 }
 
+// Here only the first pass sends anything: it locks ALT after releasing it, so every later pass
+// finds its release held back. Playing the rest would hold the thread for minutes.
+TEST_F(ExecutorTest, RepeatedBlockWhoseLaterPassesCanHaveNoEffectPlaysOnlyItsFirst) {
+    CKeystrokeEngine engine("");
+    KeystrokeEngineTestAccess::SetActions(
+        engine, {
+                    Op(OP_REPEAT, std::numeric_limits<std::int32_t>::max()),
+                    Key(VK_MENU, PRESS_UP),
+                    Key('4', 7, OP_ALT_LOCK),
+                    Op(OP_END_REPEAT),
+                    // ALT stays locked behind the block.
+                    Key(VK_MENU, PRESS_UP),
+                    Key('B', PRESS_TAP),
+                });
+    EXPECT_TRUE(engine.Run());
+    EXPECT_EQ(Trace(), "ALT^@0 Bv@0 B^@0");
+}
+
 TEST_F(ExecutorTest, RepeatedBlockWithAnyEffectPlaysAllItsPasses) {
     struct Case {
         const char* name;
