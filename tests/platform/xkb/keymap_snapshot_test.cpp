@@ -12,7 +12,6 @@
 #include "platform/keys/us_layout.h"
 #include "platform/xkb/xkb_keymap.h"
 
-
 namespace lk {
 namespace {
 
