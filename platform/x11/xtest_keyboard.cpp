@@ -7,8 +7,6 @@
 #include <X11/keysym.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "platform/keys/typed_characters.h"
@@ -18,11 +16,6 @@ namespace lk {
 namespace {
 
 constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
-
-// How long a lent keycode keeps its character after the press: a client reads a changed
-// keymap when it takes the change's notification, which may be after the press has reached
-// it, so emptying the keycode at once could change the character under its feet.
-constexpr std::chrono::milliseconds kLentKeySettle{40};
 
 struct ContextDeleter {
     void operator()(xkb_context* context) const { xkb_context_unref(context); }
@@ -86,7 +79,8 @@ XTestKeyboard::XTestKeyboard(XConnection& connection, int xkbEventBase, int devi
     : connection_(connection),
       display_(connection.display()),
       xkbEventBase_(xkbEventBase),
-      deviceId_(deviceId) {
+      deviceId_(deviceId),
+      lender_(std::make_unique<KeycodeLender>(display_)) {
     XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
                     XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
     XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask,
@@ -114,7 +108,7 @@ void XTestKeyboard::Refresh() {
         }
         const auto& any = reinterpret_cast<const XkbAnyEvent&>(event);
         if (any.xkb_type == XkbMapNotify &&
-            OnlyTouches(reinterpret_cast<const XkbMapNotifyEvent&>(event), lentKeycodes_)) {
+            OnlyTouches(reinterpret_cast<const XkbMapNotifyEvent&>(event), lender_->EverLent())) {
             continue;
         }
         if (any.xkb_type == XkbMapNotify || any.xkb_type == XkbNewKeyboardNotify) {
@@ -210,11 +204,19 @@ bool XTestKeyboard::TypeCharacter(char32_t character) {
     if (unlock != 0) {
         XkbLockModifiers(display_, XkbUseCoreKbd, unlock, 0);
     }
-    bool typed = true;
-    if (const auto stroke = keys_.Find(character)) {
+    bool typed = false;
+    auto stroke = keys_.Find(character);
+    // A keymap read while a keycode was lent shows the loan as a key of the layout.
+    if (stroke && lender_->EverLent().count(stroke->keycode) != 0) {
+        stroke.reset();
+    }
+    if (stroke) {
         TypeStroke(*stroke);
-    } else {
-        typed = TypeOnLentKeycode(character);
+        typed = true;
+    } else if (const auto keysym = UnicodeToKeysym(character)) {
+        std::vector<unsigned> spare = keys_.SpareKeycodes();
+        spare.insert(spare.end(), lender_->EverLent().begin(), lender_->EverLent().end());
+        typed = lender_->Type(*keysym, spare);
     }
     if (unlock != 0) {
         XkbLockModifiers(display_, XkbUseCoreKbd, unlock, unlock);
@@ -242,44 +244,6 @@ void XTestKeyboard::TypeStroke(const CharacterStroke& stroke) {
     for (auto keycode = modifiers.rbegin(); keycode != modifiers.rend(); ++keycode) {
         SendKey(*keycode, false);
     }
-}
-
-bool XTestKeyboard::TypeOnLentKeycode(char32_t character) {
-    const auto keysym = UnicodeToKeysym(character);
-    if (!keysym) {
-        return false;
-    }
-    // A keycode the keymap left empty when it was read, and still empty now: another client may
-    // have given it something since.
-    for (const unsigned keycode : keys_.SpareKeycodes()) {
-        int perKeycode = 0;
-        KeySym* current =
-            XGetKeyboardMapping(display_, static_cast<KeyCode>(keycode), 1, &perKeycode);
-        bool empty = true;
-        for (int i = 0; current != nullptr && i < perKeycode; ++i) {
-            empty = empty && current[i] == NoSymbol;
-        }
-        if (current != nullptr) {
-            XFree(current);
-        }
-        if (!empty) {
-            continue;
-        }
-        lentKeycodes_.insert(keycode);
-        // The same keysym on both levels, in one group: whatever the active group and Shift, the
-        // key types the character.
-        KeySym lent[2] = {*keysym, *keysym};
-        XChangeKeyboardMapping(display_, static_cast<int>(keycode), 2, lent, 1);
-        SendKey(keycode, true);
-        SendKey(keycode, false);
-        XSync(display_, False);
-        std::this_thread::sleep_for(kLentKeySettle);
-        KeySym nothing = NoSymbol;
-        XChangeKeyboardMapping(display_, static_cast<int>(keycode), 1, &nothing, 1);
-        XSync(display_, False);
-        return true;
-    }
-    return false;
 }
 
 bool XTestKeyboard::LockIndicator(const char* name, bool& driven) {

@@ -6,9 +6,9 @@
 
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "platform/keyboard.h"
+#include "platform/x11/keycode_lender.h"
 #include "platform/x11/x_connection.h"
 #include "platform/xkb/keymap_snapshot.h"
 #include "platform/xkb/layout_keys.h"
@@ -30,8 +30,8 @@ public:
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
     // The key of the active group that types the character, with Shift, the third- and
     // fifth-level keys as it needs; a character the group lacks goes on a keycode the keymap
-    // leaves empty for the one press, and that keycode is emptied again. Caps Lock, Shift Lock
-    // and locked level shifts are unlocked for the character and locked again after it.
+    // leaves empty, lent to it until typing pauses (KeycodeLender). Caps Lock, Shift Lock and
+    // locked level shifts are unlocked for the character and locked again after it.
     bool TypeCharacter(char32_t character) override;
 
     const KeymapSnapshot& Snapshot();
@@ -45,7 +45,6 @@ private:
     void Rebuild();
     void SendKey(unsigned keycode, bool down);
     void TypeStroke(const CharacterStroke& stroke);
-    bool TypeOnLentKeycode(char32_t character);
     // Brings the keys we hold for CTRL and ALT in line with what the caller holds.
     void ApplyModifiers();
     bool LockIndicator(const char* name, bool& driven);
@@ -59,9 +58,7 @@ private:
     unsigned lockedModifiers_ = 0;
     KeymapSnapshot snapshot_;
     LayoutKeys keys_;
-    // Keycodes lent to characters: the server's notifications of changes to them alone are our
-    // own and no reason to read the keymap again.
-    std::set<unsigned> lentKeycodes_;
+    std::unique_ptr<KeycodeLender> lender_;
     // What the caller holds, and what we hold for it on the server.
     bool ctrlHeld_ = false;
     bool altHeld_ = false;

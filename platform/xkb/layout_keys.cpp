@@ -55,7 +55,10 @@ LayoutKeys::LayoutKeys(xkb_keymap* keymap, unsigned group) : group_(group) {
     for (xkb_keycode_t keycode = kFirstKeycode; keycode <= kLastKeycode; ++keycode) {
         if (keycode < first || keycode > last ||
             xkb_keymap_num_layouts_for_key(keymap, keycode) == 0) {
-            spare_.push_back(keycode);
+            // Keycode 8, the lowest X allows, is taken for no key by some clients.
+            if (keycode != kFirstKeycode) {
+                spare_.push_back(keycode);
+            }
             continue;
         }
         const xkb_keysym_t keysym = xkb_state_key_get_one_sym(base.get(), keycode);
