@@ -115,27 +115,7 @@ mv "$port" "$fake/unplugged"
 
 # Inside the namespace: /sys is the emulated tree; /dev a fresh tmpfs with the usual nodes and
 # the emulator's terminal bound under the port's name.
-cat >"$out/namespace.sh" <<'INNER'
-set -euo pipefail
-fake=$1 terminal=$2
-shift 2
-mount --make-rprivate /
-staging=$(mktemp -d)
-mount -t tmpfs -o mode=755 tmpfs "$staging"
-for node in null zero random urandom tty; do
-    touch "$staging/$node"
-    mount --bind "/dev/$node" "$staging/$node"
-done
-mkdir "$staging/pts" "$staging/shm"
-mount --bind /dev/pts "$staging/pts"
-mount -t tmpfs tmpfs "$staging/shm"
-touch "$staging/ttyUSB0"
-mount --bind "$terminal" "$staging/ttyUSB0"
-mount --bind "$fake/sys" /sys
-mount --move "$staging" /dev
-exec "$@"
-INNER
-unshare -m bash "$out/namespace.sh" "$fake" "$terminal" "$larkspur" >"$out/larkspur.log" 2>&1 &
+unshare -m bash "$(dirname "$0")/reader_namespace.sh" "$fake" "$terminal" "$larkspur" >"$out/larkspur.log" 2>&1 &
 larkspur_pid=$!
 pids+=("$larkspur_pid")
 wait_for 100 bar_present || fail "no bar window: $(cat "$out/larkspur.log")"
