@@ -10,10 +10,12 @@ packages=(
     clang libclang-rt-14-dev               # fuzz targets: libFuzzer and the sanitizer runtimes
     qt6-base-dev                           # bar window on Linux
     libx11-dev libxtst-dev                 # X11 keyboard and window services
+    libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev  # keymaps: characters to keys, X11 and Wayland
     xvfb xauth x11-utils imagemagick       # virtual display and screenshots for end-to-end runs
     openbox                                # window manager for the EWMH end-to-end runs and run.sh
     xdotool                                # window activation in end-to-end runs; typing benchmark
-    x11-xkb-utils                          # setxkbmap: the German layout in end-to-end runs
+    x11-xkb-utils                          # setxkbmap: the layouts in end-to-end runs
+    x11-xserver-utils                      # xset: the Caps Lock state in the Wine layout runs
     dpkg-dev                               # dpkg-shlibdeps: the .deb's library dependencies
     g++-mingw-w64-x86-64-posix             # Windows cross build (posix threads: std::mutex)
     googletest                             # GoogleTest sources, built for the Windows suites
