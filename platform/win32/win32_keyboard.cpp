@@ -19,8 +19,10 @@ INPUT KeyInput(WORD vk, WORD scan, DWORD flags) {
 
 // The key and modifiers of the active layout for the character, as VkKeyScanW's answer, or
 // nothing when the layout lacks it, needs a modifier other than SHIFT and AltGr (CTRL or ALT
-// alone make control characters and menu keys), or puts it on a dead key, which would wait to
-// combine with the next character instead of typing it.
+// alone make control characters and menu keys), puts it on a dead key, which would wait to
+// combine with the next character instead of typing it, or when the key, asked what it types,
+// answers another character: Wine's layout tables may name the US key for a digit that the
+// X keymap behind it types as an Eastern Arabic one.
 std::optional<SHORT> LayoutKey(char32_t character) {
     if (character > 0xFFFF) {
         return std::nullopt;
@@ -35,8 +37,26 @@ std::optional<SHORT> LayoutKey(char32_t character) {
     if ((modifiers & ~allowed) != 0 || (altGr != 0 && altGr != kScanAltGrBits)) {
         return std::nullopt;
     }
+    const auto vk = static_cast<UINT>(answer & 0xFF);
     constexpr UINT kDeadKeyBit = 0x80000000U;
-    if ((::MapVirtualKeyW(static_cast<UINT>(answer & 0xFF), MAPVK_VK_TO_CHAR) & kDeadKeyBit) != 0) {
+    if ((::MapVirtualKeyW(vk, MAPVK_VK_TO_CHAR) & kDeadKeyBit) != 0) {
+        return std::nullopt;
+    }
+    BYTE held[256] = {};
+    constexpr BYTE kDown = 0x80;
+    if ((modifiers & kScanShiftBit) != 0) {
+        held[VK_SHIFT] = kDown;
+    }
+    if (altGr != 0) {
+        held[VK_CONTROL] = kDown;
+        held[VK_MENU] = kDown;
+    }
+    // Flag 4: the keyboard's dead-key state stays as it is.
+    constexpr UINT kKeepKeyboardState = 4;
+    WCHAR typed[4] = {};
+    const int count = ::ToUnicodeEx(vk, ::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC), held, typed, 4,
+                                    kKeepKeyboardState, ::GetKeyboardLayout(0));
+    if (count != 1 || typed[0] != static_cast<WCHAR>(character)) {
         return std::nullopt;
     }
     return answer;

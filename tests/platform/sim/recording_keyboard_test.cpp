@@ -37,6 +37,27 @@ TEST_F(RecordingKeyboardTest, RecordsEveryEventWithTheTimeItArrived) {
     EXPECT_TRUE(keyboard_.Events().empty());
 }
 
+// Characters typed exactly are kept in order with the key events, typed as themselves whatever
+// is held or locked; what no window can show is refused and leaves no trace.
+TEST_F(RecordingKeyboardTest, KeepsCharactersTypedExactlyAndRefusesWhatIsNotPrintable) {
+    keyboard_.SetToggle(VK_CAPITAL, true);
+    keyboard_.keybd_event(VK_SHIFT, 0x2A, kDown, 0);
+    for (const char32_t printable : {U'e', U'\u20AC', U'\u0416', U'\U0001F600'}) {
+        EXPECT_TRUE(keyboard_.TypeCharacter(printable)) << std::hex << +printable;
+    }
+    keyboard_.keybd_event(VK_SHIFT, 0x2A, kUp, 0);
+    for (const char32_t refused : {U'\0', U'\r', U'\x7F', U'\x81', char32_t{0xD800}, U'\uFFFE',
+                                   char32_t{0x110000}}) {
+        EXPECT_FALSE(keyboard_.TypeCharacter(refused)) << std::hex << +refused;
+    }
+    const std::vector<KeyEvent> events = keyboard_.Events();
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[2].character, U'\u20AC');
+    // Windows-1252 has the euro sign but no Cyrillic or emoji.
+    EXPECT_EQ(TypedText(events, UsLayout{}), "e\x80??");
+    EXPECT_NE(DescribeEvents(events).find("char U+1F600\n"), std::string::npos);
+}
+
 TEST_F(RecordingKeyboardTest, KeepsTheNewestEventsAndHandsOutWhatCameSinceAReaderLastLooked) {
     keyboard_.SetCapacity(2);
     std::uint64_t next = 0;
