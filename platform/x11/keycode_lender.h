@@ -41,8 +41,8 @@ public:
 
 private:
     struct Loan {
-        unsigned keycode;
-        std::uint32_t keysym;
+        unsigned keycode = 0;
+        std::uint32_t keysym = 0;
         std::chrono::steady_clock::time_point lastPress;
     };
 
