@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+// Xlib after GoogleTest: Xlib's None macro breaks a GoogleTest name.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace lk {
 namespace {
@@ -58,6 +67,55 @@ TEST_F(XTestKeyboardTest, AHeldKeyReportsItselfDown) {
     EXPECT_NE(keyboard_->GetKeyState(VK_SHIFT) & 0x8000, 0);
     keyboard_->keybd_event(VK_SHIFT, 0x2A, kUp, 0);
     EXPECT_EQ(keyboard_->GetKeyState(VK_SHIFT) & 0x8000, 0);
+}
+
+// What the server's keymap has on each of these keycodes: the lent ones must be empty again.
+std::vector<unsigned long> KeysymsOn(XConnection& connection,
+                                     const std::vector<unsigned>& keycodes) {
+    std::vector<unsigned long> keysyms;
+    for (const unsigned keycode : keycodes) {
+        int perKeycode = 0;
+        KeySym* mapped = XGetKeyboardMapping(connection.display(), static_cast<KeyCode>(keycode), 1,
+                                             &perKeycode);
+        keysyms.push_back(mapped != nullptr && perKeycode > 0 ? mapped[0] : NoSymbol);
+        if (mapped != nullptr) {
+            XFree(mapped);
+        }
+    }
+    return keysyms;
+}
+
+TEST_F(XTestKeyboardTest, LendsAKeycodeToAMissingCharacterAndReturnsItWhenTypingPauses) {
+    ASSERT_EQ(std::system("setxkbmap ru"), 0);
+    const std::vector<unsigned> spare = keyboard_->Keys().SpareKeycodes();
+    ASSERT_FALSE(spare.empty());
+    ASSERT_FALSE(keyboard_->Keys().Find(U'A'));
+    EXPECT_TRUE(keyboard_->TypeCharacter(U'A'));
+    const auto lent = KeysymsOn(*connection_, spare);
+    EXPECT_EQ(std::count(lent.begin(), lent.end(), XK_A), 1);
+    // The loan is no key of the layout.
+    EXPECT_FALSE(keyboard_->Keys().Find(U'A'));
+    std::this_thread::sleep_for(KeycodeLender::kIdleBeforeReturn * 3);
+    EXPECT_EQ(KeysymsOn(*connection_, spare), std::vector<unsigned long>(spare.size(), NoSymbol));
+}
+
+TEST_F(XTestKeyboardTest, ALockedCapsOrShiftLockIsLockedAgainAfterEachCharacter) {
+    for (const unsigned lock : {LockMask, ShiftMask}) {
+        XkbLockModifiers(connection_->display(), XkbUseCoreKbd, lock, lock);
+        XSync(connection_->display(), False);
+        EXPECT_TRUE(keyboard_->TypeCharacter(U'e'));
+        XkbStateRec state{};
+        XkbGetState(connection_->display(), XkbUseCoreKbd, &state);
+        EXPECT_EQ(state.locked_mods & (LockMask | ShiftMask), lock);
+        XkbLockModifiers(connection_->display(), XkbUseCoreKbd, lock, 0);
+        XSync(connection_->display(), False);
+    }
+}
+
+TEST_F(XTestKeyboardTest, RefusesWhatNoWindowCanShow) {
+    for (const char32_t refused : {U'\0', U'\n', U'\x85', char32_t{0xDC00}, char32_t{0x110000}}) {
+        EXPECT_FALSE(keyboard_->TypeCharacter(refused)) << std::hex << +refused;
+    }
 }
 
 }  // namespace
