@@ -49,7 +49,7 @@ void TypeIdOn(benchmark::State& state, const char* layout, bool freshLoans) {
         return;
     }
     TypeId(*desktop.keyboard);
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         if (freshLoans) {
             state.PauseTiming();
             std::this_thread::sleep_for(lk::KeycodeLender::kIdleBeforeReturn * 2);

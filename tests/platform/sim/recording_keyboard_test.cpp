@@ -46,8 +46,8 @@ TEST_F(RecordingKeyboardTest, KeepsCharactersTypedExactlyAndRefusesWhatIsNotPrin
         EXPECT_TRUE(keyboard_.TypeCharacter(printable)) << std::hex << +printable;
     }
     keyboard_.keybd_event(VK_SHIFT, 0x2A, kUp, 0);
-    for (const char32_t refused : {U'\0', U'\r', U'\x7F', U'\x81', char32_t{0xD800}, U'\uFFFE',
-                                   char32_t{0x110000}}) {
+    for (const char32_t refused :
+         {U'\0', U'\r', U'\x7F', U'\x81', char32_t{0xD800}, U'\uFFFE', char32_t{0x110000}}) {
         EXPECT_FALSE(keyboard_.TypeCharacter(refused)) << std::hex << +refused;
     }
     const std::vector<KeyEvent> events = keyboard_.Events();
