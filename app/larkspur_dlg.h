@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/afx/dialog.h"
+#include "app/output_policy.h"
+#include "app/presentation_filter.h"
 
 class CLarkspurDlg : public CDialog {
 public:
@@ -32,6 +34,12 @@ protected:
     void OnDefaultButton();
     void OnCloseButton();
 
+    // The poll cycle's steps after a read: what to type and whether, then typing it.
+    void OnTagRead(const std::string& storedId);
+    // Types `pieces` as the policy says. False when no window matched the target.
+    bool TypeRead(const std::string& id);
+    void Flash(const std::string& text);
+
 private:
     // Nothing assigns the two wait members; they only reach the engine's wait-for-window setting,
     // which matters only with window targeting, and the poll cycle switches targeting off.
@@ -39,4 +47,6 @@ private:
     std::int32_t m_nWaitDelay = 0;
     std::string m_strDisplay;
     lk::HICON m_hIcon;
+    const OutputPolicy& m_policy;
+    PresentationFilter m_presentations;
 };
