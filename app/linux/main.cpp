@@ -8,6 +8,7 @@
 #include "app/afx/win_app.h"
 #include "app/bar_window_display.h"
 #include "app/qt/qt_dialog_toolkit.h"
+#include "larkspur_version.h"
 #include "platform/linux/linux_platform.h"
 
 namespace {
