@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/afx/win_app.h"
-#include "app/output_policy.h"
-#include "app/read_log.h"
+#include "app/output/output_policy.h"
+#include "app/output/read_log.h"
 
 class CLarkspurApp : public CWinApp {
 public:

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/afx/dialog.h"
-#include "app/output_policy.h"
-#include "app/presentation_filter.h"
+#include "app/output/output_policy.h"
+#include "app/output/presentation_filter.h"
 
 class CLarkspurDlg : public CDialog {
 public:

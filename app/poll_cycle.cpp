@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/id_format.h"
 #include "app/larkspur_app.h"
 #include "app/larkspur_dlg.h"
+#include "app/output/id_format.h"
 #include "engine/keystroke_engine.h"
 #include "platform/clock.h"
 #include "reader/command_frames.h"

@@ -23,7 +23,8 @@ while (($# > 0)); do
 done
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(compiler_fuzzer executor_fuzzer reader_tick_fuzzer tag_scan_fuzzer frame_parser_fuzzer)
+    targets=(compiler_fuzzer executor_fuzzer reader_tick_fuzzer tag_scan_fuzzer frame_parser_fuzzer
+             settings_fuzzer)
 fi
 
 # The largest input each target is given. Work per input grows with its size while new paths do
@@ -36,6 +37,7 @@ declare -A max_len=(
     [frame_parser_fuzzer]=1024
     [reader_tick_fuzzer]=4096
     [tag_scan_fuzzer]=4096
+    [settings_fuzzer]=2048
 )
 
 cmake --preset fuzz >/dev/null

@@ -57,8 +57,8 @@ std::string CommandLineErrorText(const CLI::App& app, const CLI::Error& error) {
     std::string what = error.what();
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !app.remaining().empty()) {
         const std::string argument = app.remaining().front();
-        what = (argument.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") +
-               argument;
+        what =
+            (argument.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + argument;
     }
     return what + "; try --help";
 }

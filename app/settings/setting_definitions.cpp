@@ -51,7 +51,7 @@ std::string Word(Enum choice, const std::pair<const char*, Enum> (&choices)[N]) 
 const std::pair<const char*, IdFormat> kFormats[] = {
     {"stored", IdFormat::kStored}, {"as-read", IdFormat::kAsRead}, {"decimal", IdFormat::kDecimal}};
 const std::pair<const char*, HexCase> kHexCases[] = {{"upper", HexCase::kUpper},
-                                                      {"lower", HexCase::kLower}};
+                                                     {"lower", HexCase::kLower}};
 
 // Window texts travel to the window finder, and the log's name to the C library, as C strings,
 // which end at the first NUL.
@@ -86,8 +86,7 @@ const std::vector<SettingDefinition>& SettingDefinitions() {
         {"output", "hex_case", "--hex-case", "CASE", "\"upper\" or \"lower\" case hex digits",
          [](OutputPolicy& p, const SettingValue& v) { p.hexCase = Choice(v, kHexCases); },
          [](const OutputPolicy& p) { return SettingValue(Word(p.hexCase, kHexCases)); }},
-        {"reads", "once_per_presentation", "--once", "",
-         "type a held tag once, not on every tick",
+        {"reads", "once_per_presentation", "--once", "", "type a held tag once, not on every tick",
          [](OutputPolicy& p, const SettingValue& v) { p.oncePerPresentation = std::get<bool>(v); },
          [](const OutputPolicy& p) { return SettingValue(p.oncePerPresentation); }},
         {"reads", "absent_ticks", "--absent-ticks", "N",

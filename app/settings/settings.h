@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/output_policy.h"
+#include "app/output/output_policy.h"
 
 // Bad settings. The message is complete: it names where the fault is (file:line:column, or the
 // command-line option) and what is wrong.

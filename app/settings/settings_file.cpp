@@ -1,8 +1,10 @@
 // The settings file (TOML, read by toml++), the command line's texts, and the printout.
 
-#include <fstream>
-#include <sstream>
 #include <toml++/toml.h>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "app/settings/settings.h"
 
@@ -88,6 +90,40 @@ void LoadSection(const std::string& source, const std::string& section, const to
     }
 }
 
+// A TOML basic string: quotes and backslashes escaped, control characters as escapes.
+std::string QuotedText(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char ch : text) {
+        switch (ch) {
+            case '"':
+                quoted += "\\\"";
+                break;
+            case '\\':
+                quoted += "\\\\";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            default:
+                if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(ch));
+                    quoted += escape;
+                } else {
+                    quoted += ch;
+                }
+                break;
+        }
+    }
+    return quoted + "\"";
+}
+
 std::string TomlValue(const SettingValue& value) {
     std::ostringstream text;
     switch (value.index()) {
@@ -98,7 +134,7 @@ std::string TomlValue(const SettingValue& value) {
             text << std::get<std::int64_t>(value);
             break;
         default:
-            text << toml::value<std::string>(std::get<std::string>(value));
+            text << QuotedText(std::get<std::string>(value));
             break;
     }
     return text.str();
@@ -111,7 +147,8 @@ void LoadSettingsText(const std::string& text, const std::string& source, Settin
     try {
         document = toml::parse(text, source);
     } catch (const toml::parse_error& error) {
-        throw SettingsError(Where(source, error.source()) + ": " + std::string(error.description()));
+        throw SettingsError(Where(source, error.source()) + ": " +
+                            std::string(error.description()));
     }
     for (const auto& [name, node] : document) {
         const toml::table* section = node.as_table();
@@ -129,11 +166,14 @@ void LoadSettingsText(const std::string& text, const std::string& source, Settin
 
 void LoadSettingsFile(const std::string& path, Settings& settings) {
     std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (!file || !(text << file.rdbuf())) {
+    if (!file) {
         throw SettingsError(path + ":1:1: cannot read the settings file");
     }
-    LoadSettingsText(text.str(), path, settings);
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) {
+        throw SettingsError(path + ":1:1: cannot read the settings file");
+    }
+    LoadSettingsText(text, path, settings);
 }
 
 void ApplyOptionText(const SettingDefinition& definition, const std::string& text,
@@ -172,9 +212,8 @@ std::string PrintSettings(const Settings& settings) {
             section = definition.section;
             text += (text.empty() ? "[" : "\n[") + section + "]\n";
         }
-        text += std::string(definition.key) + " = " +
-                TomlValue(definition.read(settings.policy)) + "  # from " +
-                settings.origins.at(definition.Name()) + "\n";
+        text += std::string(definition.key) + " = " + TomlValue(definition.read(settings.policy)) +
+                "  # from " + settings.origins.at(definition.Name()) + "\n";
     }
     return text;
 }

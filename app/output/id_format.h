@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/output_policy.h"
+#include "app/output/output_policy.h"
 
 // `storedId` is the ID as the reader layer keeps it (pairs of characters turned around, most
 // significant byte first). An ID that is not all hexadecimal digits is noise the reader let

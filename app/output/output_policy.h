@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/output_template.h"
+#include "app/output/output_template.h"
 
 enum class IdFormat {
     kStored,  // most significant byte first, as the reader layer stores it

@@ -1,4 +1,4 @@
-#include "app/id_format.h"
+#include "app/output/id_format.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,8 +70,9 @@ std::string FormatId(const std::string& storedId, IdFormat format, HexCase hexCa
     }
     std::string id = format == IdFormat::kAsRead ? AsRead(storedId) : storedId;
     for (char& ch : id) {
-        ch = static_cast<char>(hexCase == HexCase::kUpper ? std::toupper(static_cast<unsigned char>(ch))
-                                                          : std::tolower(static_cast<unsigned char>(ch)));
+        ch = static_cast<char>(hexCase == HexCase::kUpper
+                                   ? std::toupper(static_cast<unsigned char>(ch))
+                                   : std::tolower(static_cast<unsigned char>(ch)));
     }
     return id;
 }

@@ -1,4 +1,4 @@
-#include "app/read_log.h"
+#include "app/output/read_log.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,6 +1,7 @@
-#include "app/output_template.h"
+#include "app/output/output_template.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 namespace {
@@ -14,6 +15,26 @@ bool IsKeywordCharacter(char ch) {
 
 bool IsChord(KeywordClass keywordClass) {
     return keywordClass >= KW_ALT && keywordClass <= KW_CTRL_ALT_SHIFT;
+}
+
+// "<CTRL+A>" reads like a chord with its key, but the language writes the key after the chord's
+// keyword: "<CTRL>a".
+std::string ChordHint(std::string_view word) {
+    const std::size_t plus = word.rfind('+');
+    if (plus == std::string_view::npos || plus + 1 == word.size()) {
+        return "";
+    }
+    const std::string_view chord = word.substr(0, plus);
+    if (!IsChord(CKeystrokeEngine::KeywordClassOf(chord))) {
+        return "";
+    }
+    std::string key(word.substr(plus + 1));
+    if (key.size() == 1) {
+        key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+    } else {
+        key = "<" + key + ">";
+    }
+    return " (a chord is written before its key: <" + std::string(chord) + ">" + key + ")";
 }
 
 // Follows one script part the way the engine will read it, looking for what the engine would
@@ -49,9 +70,8 @@ private:
             ++terminator;
         }
         const std::string_view word(script_.data() + textStart, terminator - textStart);
-        const bool looksLikeKeyword =
-            !word.empty() && word.front() >= 'A' && word.front() <= 'Z' &&
-            std::all_of(word.begin(), word.end(), IsKeywordCharacter);
+        const bool looksLikeKeyword = !word.empty() && word.front() >= 'A' && word.front() <= 'Z' &&
+                                      std::all_of(word.begin(), word.end(), IsKeywordCharacter);
         if (!looksLikeKeyword) {
             return Character(at);
         }
@@ -65,7 +85,7 @@ private:
         const std::size_t close = script_.find('>', terminator);
         if (keywordClass == KW_NONE) {
             if (script_[terminator] == '>') {
-                Fail(at, "unknown keyword <" + std::string(word) + ">");
+                Fail(at, "unknown keyword <" + std::string(word) + ">" + ChordHint(word));
             }
             return Character(at);
         }
@@ -97,7 +117,6 @@ private:
         throw TemplateError(positions_[at], message);
     }
 
-
     std::string_view script_;
     std::vector<std::size_t> positions_;
     bool chordPending_ = false;
@@ -121,8 +140,9 @@ OutputTemplate OutputTemplate::Parse(const std::string& text) {
         checker.Check(script, positions);
         if (idPosition != 0) {
             if (checker.ModifierDown()) {
-                throw TemplateError(idPosition, "a chord or held modifier is still down where {id} "
-                                                "begins; release it before the ID");
+                throw TemplateError(idPosition,
+                                    "a chord or held modifier is still down where {id} "
+                                    "begins; release it before the ID");
             }
         }
         if (!script.empty()) {

@@ -1,4 +1,4 @@
-#include "app/presentation_filter.h"
+#include "app/output/presentation_filter.h"
 
 bool PresentationFilter::ReadIsNew(const std::string& id) {
     const bool same = m_bPresent && id == m_strLastId && m_nTicksAway < m_nAbsentTicks;
