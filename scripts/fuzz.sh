@@ -30,7 +30,8 @@ fi
 # The largest input each target is given. Work per input grows with its size while new paths do
 # not: a script or a stream of frames shows all its branches within a kilobyte, and the engine's
 # walks are bounded by a budget that half a kilobyte of actions already reaches. The reader tick
-# and the ID scan keep 4 KB, so an answer can run past the 3000-byte receive buffer.
+# and the ID scan keep 4 KB, so an answer can run past the 3000-byte receive buffer. A settings
+# file with every section and key fills about half of the settings target's 2 KB.
 declare -A max_len=(
     [compiler_fuzzer]=1024
     [executor_fuzzer]=512

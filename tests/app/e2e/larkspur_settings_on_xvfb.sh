@@ -117,20 +117,33 @@ stop_larkspur() {
     wait_for 50 eval '! bar_present' || fail "the bar window stayed"
 }
 
+# Starts a recording client; its window id is left in $recorder_window.
+recorder_window=
 start_recorder() {
-    "$recorder" "$1" "$2" "$out/$3.log" &
+    "$recorder" "$1" "$2" "$out/$3.log" >/dev/null &
     pids+=($!)
     wait_for 50 grep -q '^ready' "$out/$3.log" || fail "$1 did not start"
-    awk '/^ready/ {print $2}' "$out/$3.log"
+    recorder_window=$(awk '/^ready/ {print $2}' "$out/$3.log")
+}
+# Gives the focus to window $1 and waits until the manager says it has it: a window mapped late
+# (the bar window, a recorder) may take the focus after it said it was up.
+focus_on() {
+    local window=$(($1))
+    for _ in $(seq 50); do
+        xdotool windowactivate --sync "$window" 2>/dev/null || true
+        [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] && return 0
+        sleep 0.1
+    done
+    fail "window $1 did not take the focus"
 }
 last_text() { { grep '^text: ' "$out/$1.log" || true; } | tail -n 1 | cut -c7-; }
 
 tag=E00401508A3C217F
 decimal=16142028409830908287  # the stored ID read as one number
 
-one=$(start_recorder "Recorder One" RecOne recorder-one)
-two=$(start_recorder "Recorder Two" RecTwo recorder-two)
-xdotool windowactivate --sync "$one" 2>/dev/null || true
+start_recorder "Recorder One" RecOne recorder-one
+one=$recorder_window
+start_recorder "Recorder Two" RecTwo recorder-two
 
 echo "--- template with Tab, decimal, once per presentation, read log"
 cat >"$out/once.toml" <<TOML
@@ -143,6 +156,8 @@ once_per_presentation = true
 file = "$out/reads.csv"
 TOML
 start_larkspur once --settings "$out/once.toml"
+sleep 0.5
+focus_on "$one"
 echo "tag $tag" >&"$emulator_in"
 wait_for 50 eval '[[ $(last_text recorder-one) == "$decimal\\x09" ]]' ||
     fail "recorder one got '$(last_text recorder-one)', not the decimal ID and a Tab"
@@ -167,9 +182,10 @@ grep -v '^time' "$out/reads.csv" | grep -qvE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.
 
 echo "--- targeting by title reaches the right one of two windows"
 echo none >&"$emulator_in"
-xdotool windowactivate --sync "$one" 2>/dev/null || true
 before_one=$(last_text recorder-one)
 start_larkspur target --target-title "recorder two"
+sleep 0.5
+focus_on "$one"
 echo "tag $tag" >&"$emulator_in"
 wait_for 50 eval '[[ $(last_text recorder-two) == "$tag\\r\\n"* ]]' ||
     fail "recorder two got '$(last_text recorder-two)'"
