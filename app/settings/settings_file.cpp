@@ -90,6 +90,22 @@ void LoadSection(const std::string& source, const std::string& section, const to
     }
 }
 
+// The parser's message can quote the character that ended a token, a line break included; the
+// error stays on one line.
+std::string OneLine(std::string_view text) {
+    std::string line;
+    for (const char ch : text) {
+        if (ch == '\n') {
+            line += "\\n";
+        } else if (ch == '\r') {
+            line += "\\r";
+        } else {
+            line += ch;
+        }
+    }
+    return line;
+}
+
 // A TOML basic string: quotes and backslashes escaped, control characters as escapes.
 std::string QuotedText(const std::string& text) {
     std::string quoted = "\"";
@@ -147,8 +163,7 @@ void LoadSettingsText(const std::string& text, const std::string& source, Settin
     try {
         document = toml::parse(text, source);
     } catch (const toml::parse_error& error) {
-        throw SettingsError(Where(source, error.source()) + ": " +
-                            std::string(error.description()));
+        throw SettingsError(Where(source, error.source()) + ": " + OneLine(error.description()));
     }
     for (const auto& [name, node] : document) {
         const toml::table* section = node.as_table();

@@ -87,6 +87,9 @@ TEST(SettingsFile, BadFilesAreRefusedAtTheirPlace) {
     };
     const Case cases[] = {
         {"syntax", "[output]\ntemplate = \"{id}\n", "larkspur.toml:2:"},
+        // The parser quotes the line break that ended the word; the message stays one line.
+        {"misspelt true", "[feedback]\nflash = tru\n",
+         "Error while parsing boolean: expected 'true', saw 'tru\\n'"},
         {"unknown section", "[outptu]\ntemplate = \"{id}\"\n",
          "larkspur.toml:1:2: unknown section [outptu]"},
         {"unknown key", "[output]\ntemplat = \"{id}\"\n",
