@@ -90,6 +90,9 @@ TEST(SettingsFile, BadFilesAreRefusedAtTheirPlace) {
         // The parser quotes the line break that ended the word; the message stays one line.
         {"misspelt true", "[feedback]\nflash = tru\n",
          "Error while parsing boolean: expected 'true', saw 'tru\\n'"},
+        // A non-ASCII letter where the parser looks for whitespace (the library's test of it was
+        // undefined for such letters).
+        {"letter outside quotes", "[log]\n\u00e9 = 1\n", "larkspur.toml:2:1:"},
         {"unknown section", "[outptu]\ntemplate = \"{id}\"\n",
          "larkspur.toml:1:2: unknown section [outptu]"},
         {"unknown key", "[output]\ntemplat = \"{id}\"\n",
@@ -129,6 +132,12 @@ TEST(SettingsFile, BadFilesAreRefusedAtTheirPlace) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
     }
+}
+
+TEST(SettingsFile, NonAsciiLettersLoadWhereTheParserSkipsWhitespace) {
+    EXPECT_EQ(
+        Loaded("[output]\ntemplate = \"\"\"{id}\\\n  \u00c4\"\"\"\n").policy.outputTemplate.Text(),
+        "{id}\u00c4");
 }
 
 TEST(SettingsFile, AFileThatCannotBeReadIsAnError) {
