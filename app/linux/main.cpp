@@ -108,4 +108,8 @@ int main(int argc, char** argv) try {
 } catch (const lk::PlatformError& error) {
     std::cerr << "larkspur: " << error.what() << "\n";
     return 1;
+} catch (const std::exception& error) {
+    // Anything else is a fault of the program itself, still reported rather than aborting.
+    std::cerr << "larkspur: " << error.what() << "\n";
+    return 1;
 }

@@ -89,5 +89,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     } catch (const lk::PlatformError& error) {
         Tell(error.what(), MB_ICONERROR);
         return 1;
+    } catch (const std::exception& error) {
+        Tell(error.what(), MB_ICONERROR);
+        return 1;
     }
 }

@@ -20,6 +20,7 @@ using Piece = CKeystrokeEngine::Piece;
 
 std::vector<std::pair<std::string, bool>> Flat(const std::vector<Piece>& pieces) {
     std::vector<std::pair<std::string, bool>> flat;
+    flat.reserve(pieces.size());
     for (const Piece& piece : pieces) {
         flat.emplace_back(piece.text, piece.literal);
     }

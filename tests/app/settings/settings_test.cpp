@@ -154,6 +154,7 @@ Settings FromCommandLine(std::vector<std::string> arguments, const std::string& 
     const SettingsOptions options(app);
     arguments.insert(arguments.begin(), "larkspur");
     std::vector<const char*> argv;
+    argv.reserve(arguments.size());
     for (const std::string& argument : arguments) {
         argv.push_back(argument.c_str());
     }
