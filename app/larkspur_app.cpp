@@ -10,3 +10,8 @@ lk::BOOL CLarkspurApp::InitInstance() {
     dlg.DoModal();
     return FALSE;
 }
+
+void CLarkspurApp::SetOutputPolicy(const OutputPolicy& policy) {
+    m_pReadLog = policy.logFile.empty() ? nullptr : std::make_unique<ReadLog>(policy.logFile);
+    m_outputPolicy = policy;
+}

@@ -8,7 +8,9 @@
 CLarkspurDlg::CLarkspurDlg()
     : CDialog(kLarkspurDialogTemplate),
       m_strDisplay("--- NO DATA ---"),
-      m_hIcon(theApp.LoadIconA(IDR_MAINFRAME)) {}
+      m_hIcon(theApp.LoadIconA(IDR_MAINFRAME)),
+      m_policy(theApp.GetOutputPolicy()),
+      m_presentations(m_policy.absentTicks) {}
 
 const MessageMap* CLarkspurDlg::ThisMessageMap() {
     static const MessageMapEntry entries[] = {

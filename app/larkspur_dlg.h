@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/afx/dialog.h"
+#include "app/output/output_policy.h"
+#include "app/output/presentation_filter.h"
 
 class CLarkspurDlg : public CDialog {
 public:
@@ -32,11 +34,19 @@ protected:
     void OnDefaultButton();
     void OnCloseButton();
 
+    // The poll cycle's steps after a read: what to type and whether, then typing it.
+    void OnTagRead(const std::string& storedId);
+    // Shows and types the policy's template around `id`. False when no window matched the target.
+    bool TypeRead(const std::string& id);
+    void Flash(const std::string& text);
+
 private:
-    // Nothing assigns the two wait members; they only reach the engine's wait-for-window setting,
-    // which matters only with window targeting, and the poll cycle switches targeting off.
+    // Nothing assigns the two wait members; they only reach the engine's wait-for-window setting
+    // while no target window is set, when that setting has no effect.
     std::int32_t m_nWaitOption = 0;
     std::int32_t m_nWaitDelay = 0;
     std::string m_strDisplay;
     lk::HICON m_hIcon;
+    const OutputPolicy& m_policy;
+    PresentationFilter m_presentations;
 };

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "app/larkspur_app.h"
 #include "app/larkspur_dlg.h"
+#include "app/output/id_format.h"
 #include "engine/keystroke_engine.h"
+#include "platform/clock.h"
 #include "reader/command_frames.h"
 #include "reader/link_io.h"
 #include "reader/reader_connection.h"
@@ -12,33 +15,81 @@
 namespace {
 
 constexpr const char* kNoTagText = "----";
-constexpr std::int32_t kKeyDelayMs = 10;
+constexpr const char* kNoTargetText = "No target window: ";
+// With a target, the engine brings a matching window to the front when another one has the
+// focus, after this many seconds: at once, since the tick is the user's wait already.
+constexpr std::int32_t kTargetWaitSeconds = 0;
+constexpr lk::DWORD kFlashMs = 150;
+
+const char* TextOrNull(const std::string& text) {
+    return text.empty() ? nullptr : text.c_str();
+}
 
 }  // namespace
 
 void CLarkspurDlg::OnTimer(lk::UINT_PTR) {
-    std::string textToType;
     if (ConnectReader() != CONNECT_OK) {
+        m_presentations.TickWithoutTag();
         return;
     }
     if (ReadTagId() == 0) {
+        m_presentations.TickWithoutTag();
         ShowText(kNoTagText);
     } else {
         SendPostReadCommand();
-        textToType = g_strTagId + "\r\n";
-        // The ID is whatever the reader answered: typed literally, a '<' in a forged answer
-        // cannot open a keyword and press chords, Windows keys or pauses.
-        CKeystrokeEngine engine(textToType, CKeystrokeEngine::LiteralText{});
-        ShowText(textToType);
-        engine.SetTargetWindow(false);
-        engine.SetCaseSensitive(false);
-        engine.SetExactTitle(false);
-        engine.SetKeyDelay(true, kKeyDelayMs);
-        engine.SetWaitForWindow(m_nWaitOption == 1, m_nWaitDelay);
-        engine.SetWindowClass(nullptr);
-        engine.SetWindowTitle(nullptr);
-        engine.Run();
+        OnTagRead(g_strTagId);
     }
     CloseReader();
     Default();
+}
+
+void CLarkspurDlg::OnTagRead(const std::string& storedId) {
+    const std::string id = FormatId(storedId, m_policy.format, m_policy.hexCase);
+    ReadLog* log = theApp.GetReadLog();
+    if (m_policy.oncePerPresentation && !m_presentations.ReadIsNew(id)) {
+        ShowText(m_policy.outputTemplate.Expanded(id));
+        if (log != nullptr) {
+            log->Append(ReadLog::Now(), id, "suppressed");
+        }
+        return;
+    }
+    const bool typed = TypeRead(id);
+    if (log != nullptr) {
+        log->Append(ReadLog::Now(), id, typed ? "typed" : "no-window");
+    }
+}
+
+bool CLarkspurDlg::TypeRead(const std::string& id) {
+    const std::string textToType = m_policy.outputTemplate.Expanded(id);
+    // The ID is whatever the reader answered: compiled as literal text, a '<' in a forged answer
+    // cannot open a keyword and press chords, Windows keys or pauses.
+    CKeystrokeEngine engine(m_policy.outputTemplate.Pieces(id));
+    ShowText(textToType);
+    const bool targeting = m_policy.TargetsAWindow();
+    engine.SetTargetWindow(targeting);
+    engine.SetCaseSensitive(false);
+    engine.SetExactTitle(m_policy.exactTitle);
+    engine.SetKeyDelay(true, m_policy.keyDelayMs);
+    if (targeting) {
+        engine.SetWaitForWindow(true, kTargetWaitSeconds);
+    } else {
+        engine.SetWaitForWindow(m_nWaitOption == 1, m_nWaitDelay);
+    }
+    engine.SetWindowClass(TextOrNull(m_policy.targetClass));
+    engine.SetWindowTitle(TextOrNull(m_policy.targetTitle));
+    if (!engine.Run()) {
+        ShowText(kNoTargetText + id);
+        return false;
+    }
+    if (m_policy.flash) {
+        Flash(textToType);
+    }
+    return true;
+}
+
+// A short blank in the field: the bar blinks once, and shows the text again.
+void CLarkspurDlg::Flash(const std::string& text) {
+    ShowText("");
+    lk::Sleep(kFlashMs);
+    ShowText(text);
 }

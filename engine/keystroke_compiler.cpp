@@ -305,6 +305,13 @@ CKeystrokeEngine::CKeystrokeEngine(const std::string& text, LiteralText) : m_str
     CompileLiteral();
 }
 
+CKeystrokeEngine::CKeystrokeEngine(const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) {
+        m_strScript += piece.text;
+    }
+    CompilePieces(pieces);
+}
+
 void CKeystrokeEngine::Compile() {
     ScriptCompiler compiler(m_strScript, m_actions);
     m_actions.clear();
@@ -317,6 +324,19 @@ void CKeystrokeEngine::CompileLiteral() {
     m_actions.clear();
     ReserveActions();
     compiler.CompileLiteral();
+}
+
+void CKeystrokeEngine::CompilePieces(const std::vector<Piece>& pieces) {
+    m_actions.clear();
+    ReserveActions();
+    for (const Piece& piece : pieces) {
+        ScriptCompiler compiler(piece.text, m_actions);
+        if (piece.literal) {
+            compiler.CompileLiteral();
+        } else {
+            compiler.CompileScript();
+        }
+    }
 }
 
 void CKeystrokeEngine::ReserveActions() {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/key_action.h"
 
@@ -19,6 +21,14 @@ public:
     // CTRL+Enter, "\t" Tab), and the five bytes the code page leaves undefined type nothing.
     struct LiteralText {};
     CKeystrokeEngine(const std::string& text, LiteralText);
+    // One piece of a text put together from script and outside text: each piece compiles on its
+    // own, a script piece as a script and a literal piece as literal text, into one action list.
+    // A keyword never spans two pieces, so a literal piece cannot close or open one.
+    struct Piece {
+        std::string text;
+        bool literal = false;
+    };
+    explicit CKeystrokeEngine(const std::vector<Piece>& pieces);
     // Releases CTRL, ALT and SHIFT, whatever the engine did.
     virtual ~CKeystrokeEngine();
 
@@ -28,6 +38,10 @@ public:
     // Fills `action` for a keyword text (the bytes between "<" and the space or ">" ending it).
     // Reads the lock keys' toggle state for the *_ON and *_OFF keywords.
     static KeywordClass ClassifyKeyword(const std::string& keyword, KeyAction& action);
+    // The class of a keyword text as the table gives it (KW_NONE for a text that is no keyword),
+    // a lock-state keyword counting as KW_ACTION. Needs no keyboard, so a text can be checked
+    // before any platform exists.
+    static KeywordClass KeywordClassOf(std::string_view keyword);
 
     // Copies script[start...] up to the first ">" into `argument`. Returns the distance from
     // `start` to just behind the ">", or 0 when the text ends first (then `argument` holds the
@@ -52,6 +66,7 @@ public:
 private:
     void Compile();
     void CompileLiteral();
+    void CompilePieces(const std::vector<Piece>& pieces);
     // Makes room for the actions that most scripts of this length compile to.
     void ReserveActions();
     // One action of the walk or of a repeated block: updates the lock flags, pauses or emits.

@@ -109,6 +109,15 @@ KeywordClass ClassifyLockState(const KeywordRow& row) {
 
 }  // namespace
 
+KeywordClass CKeystrokeEngine::KeywordClassOf(std::string_view keyword) {
+    for (const KeywordRow& row : kKeywords) {
+        if (row.text == keyword) {
+            return row.keywordClass;
+        }
+    }
+    return KW_NONE;
+}
+
 KeywordClass CKeystrokeEngine::ClassifyKeyword(const std::string& keyword, KeyAction& action) {
     action.press = PRESS_TAP;
     action.op = OP_KEY;

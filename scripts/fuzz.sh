@@ -23,19 +23,22 @@ while (($# > 0)); do
 done
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(compiler_fuzzer executor_fuzzer reader_tick_fuzzer tag_scan_fuzzer frame_parser_fuzzer)
+    targets=(compiler_fuzzer executor_fuzzer reader_tick_fuzzer tag_scan_fuzzer frame_parser_fuzzer
+             settings_fuzzer)
 fi
 
 # The largest input each target is given. Work per input grows with its size while new paths do
 # not: a script or a stream of frames shows all its branches within a kilobyte, and the engine's
 # walks are bounded by a budget that half a kilobyte of actions already reaches. The reader tick
-# and the ID scan keep 4 KB, so an answer can run past the 3000-byte receive buffer.
+# and the ID scan keep 4 KB, so an answer can run past the 3000-byte receive buffer. A settings
+# file with every section and key fills about half of the settings target's 2 KB.
 declare -A max_len=(
     [compiler_fuzzer]=1024
     [executor_fuzzer]=512
     [frame_parser_fuzzer]=1024
     [reader_tick_fuzzer]=4096
     [tag_scan_fuzzer]=4096
+    [settings_fuzzer]=2048
 )
 
 cmake --preset fuzz >/dev/null

@@ -21,6 +21,7 @@ packages=(
     g++-mingw-w64-x86-64-posix             # Windows cross build (posix threads: std::mutex)
     googletest                             # GoogleTest sources, built for the Windows suites
     wine wine64                            # runs the Windows suites and programs
+    libtomlplusplus-dev libcli11-dev       # settings file and command line (header-only)
 )
 
 missing=()

@@ -1,22 +1,24 @@
 // Larkspur on a Linux desktop: the bar window with the reader module on the kernel's serial
 // driver, typing into the X11 application that has the focus.
 
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/afx/win_app.h"
 #include "app/bar_window_display.h"
+#include "app/desktop_windows.h"
+#include "app/larkspur_app.h"
 #include "app/qt/qt_dialog_toolkit.h"
+#include "app/settings/command_line.h"
 #include "larkspur_version.h"
 #include "platform/linux/linux_platform.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: larkspur [--display NAME] [--sysfs DIR] [--dev DIR]\n"
-    "       larkspur --help | --version\n"
-    "\n"
+constexpr const char* kDescription =
     "Types the ID of every RFID tag held at the Velmor-TQ9 reader module, followed by Enter,\n"
     "into the application that has the keyboard focus, once a second while the tag stays. The\n"
     "small window at the top left corner shows the last ID or the reader's state; its \"X\"\n"
@@ -25,48 +27,61 @@ constexpr const char* kUsage =
     "The module is the USB serial port of the FTDI driver whose product string is\n"
     "\"Velmor-TQ9\"; the user needs to be in the dialout group to open it.\n"
     "\n"
-    "  --display NAME  the X display to type into (default: $DISPLAY)\n"
-    "  --sysfs DIR     look for the module under DIR instead of /sys (with --dev, for\n"
-    "                  larkspur-emulator, which prints both)\n"
-    "  --dev DIR       open the module's port under DIR instead of /dev\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n";
+    "Settings come from $XDG_CONFIG_HOME/larkspur/larkspur.toml (or --settings FILE); the\n"
+    "options below override them.";
 
-int UsageError(const std::string& message) {
-    std::cerr << "larkspur: " << message << "\n" << kUsage;
-    return 2;
+// The settings file of the XDG base directory rules.
+std::vector<std::string> DefaultSettingsFiles() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome != nullptr && configHome[0] == '/') {
+        return {std::string(configHome) + "/larkspur/larkspur.toml"};
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        return {std::string(home) + "/.config/larkspur/larkspur.toml"};
+    }
+    return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) try {
     lk::LinuxPlatformOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (argument == "--version") {
-            std::cout << "larkspur " << LARKSPUR_VERSION << "\n";
-            return 0;
-        }
-        if (argument == "--display" || argument == "--sysfs" || argument == "--dev") {
-            if (i + 1 >= argc) {
-                return UsageError(argument + " needs a value");
-            }
-            const std::string value = argv[++i];
-            if (argument == "--display") {
-                options.display = value;
-            } else if (argument == "--sysfs") {
-                options.serial.sysfs = value;
-            } else {
-                options.serial.dev = value;
-            }
-            continue;
-        }
-        return UsageError("unknown argument '" + argument + "'");
+    CLI::App commandLine(kDescription, "larkspur");
+    commandLine
+        .add_option("--display", options.display, "the X display to type into (default: $DISPLAY)")
+        ->type_name("NAME");
+    commandLine
+        .add_option("--sysfs", options.serial.sysfs,
+                    "look for the module under DIR instead of /sys (with --dev, for "
+                    "larkspur-emulator, which prints both)")
+        ->type_name("DIR");
+    commandLine
+        .add_option("--dev", options.serial.dev, "open the module's port under DIR instead of /dev")
+        ->type_name("DIR");
+    commandLine.set_version_flag("--version", std::string("larkspur ") + LARKSPUR_VERSION,
+                                 "show the version");
+    const SettingsOptions settingsOptions(commandLine);
+    try {
+        commandLine.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << commandLine.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        std::cout << version.what() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "larkspur: " << CommandLineErrorText(commandLine, error) << "\n";
+        return 2;
     }
+
+    const Settings settings = settingsOptions.Resolve(DefaultSettingsFiles());
+    if (settingsOptions.PrintRequested()) {
+        std::cout << PrintSettings(settings);
+        return 0;
+    }
+    theApp.SetOutputPolicy(settings.policy);
+
     if (!options.display.empty()) {
         setenv("DISPLAY", options.display.c_str(), 1);
     }
@@ -79,8 +94,22 @@ int main(int argc, char** argv) try {
     lk::QtDialogToolkit toolkit;
     BarWindowDisplay barWindow;
     const lk::ScopedPlatform platform(desktop->Parts(barWindow, toolkit));
+    if (settings.policy.TargetsAWindow() && !DesktopListsWindows()) {
+        std::cerr << "larkspur: this desktop does not list its windows, so no window can match "
+                     "the target; nothing will be typed\n";
+    }
     return AfxWinMain();
+} catch (const SettingsError& error) {
+    std::cerr << "larkspur: " << error.what() << "\n";
+    return 2;
+} catch (const ReadLogError& error) {
+    std::cerr << "larkspur: " << error.what() << "\n";
+    return 2;
 } catch (const lk::PlatformError& error) {
+    std::cerr << "larkspur: " << error.what() << "\n";
+    return 1;
+} catch (const std::exception& error) {
+    // Anything else is a fault of the program itself, still reported rather than aborting.
     std::cerr << "larkspur: " << error.what() << "\n";
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "engine/keystroke_engine.h"
 #include "platform/sim/sim_platform.h"
@@ -170,6 +171,25 @@ TEST_F(CompilerTest, LiteralTextOpensNoKeyword) {
         EXPECT_EQ(CompiledLiteral(text), LiteralAll(text)) << text;
     }
     EXPECT_EQ(CompiledLiteral(""), ActionList{});
+}
+
+// A text made of pieces compiles each piece as its kind says, one after the other: the literal
+// pieces give exactly what literal text gives, and a "<" at a piece's edge never reaches into the
+// next piece for its keyword.
+TEST_F(CompilerTest, PiecesCompileEachAsTheirKindSays) {
+    using Piece = CKeystrokeEngine::Piece;
+    const auto compiledPieces = [](const std::vector<Piece>& pieces) {
+        const CKeystrokeEngine engine(pieces);
+        return Comparable(engine.Actions());
+    };
+    const std::string id = "E0<ENTER>4";
+    EXPECT_EQ(compiledPieces({{id, true}, {"\r\n", false}}), CompiledLiteral(id + "\r\n"));
+    EXPECT_EQ(compiledPieces({{"<TAB>", false}, {id, true}, {"<ENTER>", false}}),
+              Join({Compiled("<TAB>"), CompiledLiteral(id), Compiled("<ENTER>")}));
+    EXPECT_EQ(compiledPieces({{"<", false}, {"ENTER>", true}}), TapAll("<ENTER>"));
+    EXPECT_EQ(compiledPieces({{"<REPEAT 2>", false}, {"a", true}, {"<END_REPEAT>", false}}),
+              Compiled("<REPEAT 2>a<END_REPEAT>"));
+    EXPECT_EQ(compiledPieces({}), ActionList{});
 }
 
 TEST_F(CompilerTest, ModifierActionsCarryTheLayoutsScanCodes) {

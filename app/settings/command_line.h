@@ -1,0 +1,43 @@
+#pragma once
+// The settings' command-line options, shared by the programs, on CLI11; each program adds its
+// own options beside them.
+
+#include <string>
+#include <vector>
+
+#include "app/settings/settings.h"
+
+namespace CLI {
+class App;
+class Error;
+}  // namespace CLI
+
+class SettingsOptions {
+public:
+    // Adds --settings, --print-settings and one option per setting to `app`.
+    explicit SettingsOptions(CLI::App& app);
+    // The options write into this object while `app` parses.
+    SettingsOptions(const SettingsOptions&) = delete;
+    SettingsOptions& operator=(const SettingsOptions&) = delete;
+
+    // After `app` has parsed the command line: the defaults, then the settings file (the one
+    // --settings names, or else the first of `defaultFiles` that exists), then the options.
+    // Throws SettingsError.
+    Settings Resolve(const std::vector<std::string>& defaultFiles) const;
+    bool PrintRequested() const { return m_bPrint; }
+
+private:
+    struct Override {
+        const SettingDefinition* definition;
+        std::string text;
+        bool given = false;
+    };
+
+    std::string m_strSettingsFile;
+    bool m_bPrint = false;
+    std::vector<Override> m_overrides;
+};
+
+// A bad command line in one line, naming the argument and pointing at --help:
+// "unknown option --foo; try --help".
+std::string CommandLineErrorText(const CLI::App& app, const CLI::Error& error);
