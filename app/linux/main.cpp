@@ -7,6 +7,8 @@
 
 #include "app/afx/win_app.h"
 #include "app/bar_window_display.h"
+#include "app/linux/single_instance.h"
+#include "app/linux/stop_signals.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "platform/linux/linux_platform.h"
 
@@ -75,10 +77,16 @@ int main(int argc, char** argv) try {
 
     // The desktop first: the toolkit needs its display, and a missing one is reported here.
     const auto desktop = lk::MakeLinuxPlatform(options);
+    const lk::SingleInstance instance;
+    if (!instance.Acquired()) {
+        std::cerr << "larkspur: " << instance.Refusal() << "\n";
+        return 1;
+    }
     lk::QtDialogToolkit toolkit;
+    const lk::StopSignals stopSignals;
     BarWindowDisplay barWindow;
     const lk::ScopedPlatform platform(desktop->Parts(barWindow, toolkit));
-    return AfxWinMain();
+    return stopSignals.ExitStatus(AfxWinMain());
 } catch (const lk::PlatformError& error) {
     std::cerr << "larkspur: " << error.what() << "\n";
     return 1;
