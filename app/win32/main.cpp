@@ -2,6 +2,8 @@
 
 #include "app/afx/win_app.h"
 #include "app/bar_window_display.h"
+#include "app/win32/command_line.h"
+#include "app/win32/single_instance.h"
 #include "app/win32/win32_dialog_toolkit.h"
 #include "platform/win32/win32_platform.h"
 
@@ -10,6 +12,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // program's folder and the system folder only.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 
+    if (const int exitCode = lk::HandleCommandLine(); exitCode >= 0) {
+        return exitCode;
+    }
+    const lk::SingleInstance instance;
+    if (!instance.Acquired()) {
+        MessageBoxA(nullptr, lk::SingleInstance::kRefusal, "Larkspur", MB_OK | MB_ICONINFORMATION);
+        return 1;
+    }
     lk::Win32DialogToolkit toolkit;
     BarWindowDisplay barWindow;
     try {
