@@ -176,6 +176,27 @@ wait_exit "$second" 10 || fail "the second larkspur.exe did not end"
 ((status == 1)) || fail "the second larkspur.exe ended with $status"
 kill -0 "$pid" 2>/dev/null || fail "the first larkspur.exe went away"
 
+echo "--- the module held by another program: one message box, gone by itself once it opens"
+printf 'UNPLUGGED=0\nBUSY=1\n' >"$control"
+wait_for 10 message-box || fail "no message box for a module another program holds"
+echo "$probed"
+grep -q "another program is using it" <<<"$probed" || fail "the message does not say the reader is in use"
+sleep 2.5
+if wine "$probe" message-box >/dev/null 2>&1; then fail "the busy module was told twice"; fi
+echo "TAG=" >"$control"
+sleep 1.5
+printf 'UNPLUGGED=0\nBUSY=1\n' >"$control"
+wait_for 10 message-box-shown || fail "no message box when the module was held again"
+echo "TAG=" >"$control"
+sleep 2
+if wine "$probe" message-box-shown >/dev/null 2>&1; then
+    fail "the message box stayed after the module opened again"
+fi
+wait_for 5 bar
+grep -q "^control 1000 Edit visible 1 .* text ----$" <<<"$probed" || fail "the field does not show ---- after the module opened again"
+echo "UNPLUGGED=1" >"$control"
+sleep 2
+
 echo "--- Enter in the field clicks the hidden default button, which does nothing"
 wine "$probe" activate-bar | tr -d '\r'
 wine "$probe" key return

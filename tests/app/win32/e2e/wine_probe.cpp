@@ -8,6 +8,7 @@
 //   key NAME        types one key (escape or return) into the foreground window
 //   click-x         clicks the bar window's "X" button with the mouse
 //   message-box     prints the text of the "Larkspur" message box and presses its OK button
+//   message-box-shown  succeeds while a "Larkspur" message box is shown, and leaves it
 // Each prints its findings on the standard output; exit code 1 when the window is not there.
 
 #include <windows.h>
@@ -222,9 +223,12 @@ int main(int argc, char** argv) {
     if (command == "message-box") {
         return MessageBoxText();
     }
+    if (command == "message-box-shown") {
+        return FindMessageBox() != nullptr ? 0 : 1;
+    }
     std::fprintf(
         stderr,
         "usage: wine_probe bar|dialog-size|activate TITLE|activate-bar|foreground|key NAME|"
-        "click-x|message-box\n");
+        "click-x|message-box|message-box-shown\n");
     return 2;
 }
