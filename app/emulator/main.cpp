@@ -20,6 +20,7 @@
 
 #include "app/emulator/fake_port_entry.h"
 #include "app/emulator/pty_module.h"
+#include "larkspur_version.h"
 #include "platform/sim/reader_firmware.h"
 
 namespace {

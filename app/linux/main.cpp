@@ -10,6 +10,7 @@
 #include "app/linux/single_instance.h"
 #include "app/linux/stop_signals.h"
 #include "app/qt/qt_dialog_toolkit.h"
+#include "larkspur_version.h"
 #include "platform/linux/linux_platform.h"
 
 namespace {
