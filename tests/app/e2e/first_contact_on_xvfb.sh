@@ -166,15 +166,20 @@ wait "$holder" 2>/dev/null || true
 wait_for 50 eval '[[ $(told "is open now" "$out/larkspur-1.log") == 2 ]]' ||
     fail "the port's return was not told"
 
-# Waits until the recorder gets the first key of a new ID, then sends the signal.
+# Waits until the recorder gets the first key of a new ID, then sends the signal; fails unless the
+# ID was still unfinished when it went.
 signal_mid_id() {
-    local presses
+    local presses lines
     presses=$(grep -c '^press' "$out/recorder.log" || true)
+    lines=$(grep -c '^line: ' "$out/recorder.log" || true)
     for _ in $(seq 500); do
         (($(grep -c '^press' "$out/recorder.log" || true) > presses)) && break
         sleep 0.01
     done
+    local unfinished=0
+    (($(grep -c '^line: ' "$out/recorder.log" || true) == lines)) && unfinished=1
     kill -"$1" "$larkspur_pid"
+    ((unfinished)) || fail "the signal came after the ID was typed, not in the middle"
 }
 
 kill "$larkspur_pid"
