@@ -110,13 +110,15 @@ std::string PortAccessReport::Advice(const fs::path& port, int error) const {
 }
 
 void PortAccessReport::OnOpenFailed(const fs::path& port, int error) {
-    const std::string text = "cannot open the reader's port " + port.string() + ": " +
-                             std::strerror(error) + "." + Advice(port, error);
-    if (text == told_) {
+    // The condition is the port and the error; who holds a busy port is told when it begins; a
+    // holder that goes while the port stays busy is no news worth another line.
+    const std::string condition = port.string() + ": " + std::strerror(error);
+    if (condition == told_) {
         return;
     }
-    told_ = text;
-    out_ << program_ << ": " << text << " Larkspur tries again every second." << std::endl;
+    told_ = condition;
+    out_ << program_ << ": cannot open the reader's port " << condition << "."
+         << Advice(port, error) << " Larkspur tries again every second." << std::endl;
 }
 
 }  // namespace lk

@@ -25,7 +25,7 @@ private:
 
     std::ostream& out_;
     std::string program_;
-    // What was last told; empty while the port opens.
+    // The condition last told (port and error); empty while the port opens.
     std::string told_;
 };
 

@@ -76,7 +76,8 @@ wait_for 100 eval "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'w
 # Runs a command as the normal user, with only the environment a desktop session gives it.
 as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups
     env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime"
-    ASAN_OPTIONS="$ASAN_OPTIONS" LSAN_OPTIONS="${LSAN_OPTIONS:-}")
+    ASAN_OPTIONS="$ASAN_OPTIONS"
+    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0")
 larkspur_args=(--sysfs "$work/emulator/sys" --dev "$work/emulator/dev")
 # Starts larkspur as the user; both setpriv and env exec, so $! is larkspur itself.
 run_larkspur() {
