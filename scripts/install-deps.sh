@@ -16,6 +16,7 @@ test_packages=(
     libgtest-dev libgmock-dev              # unit tests
     libbenchmark-dev                       # benchmarks
     clang libclang-rt-14-dev               # fuzz targets: libFuzzer and the sanitizer runtimes
+    clang-format clang-tidy                # lint: formatting and static checks in the test command
     x11-utils imagemagick                  # window checks and screenshots in end-to-end runs
     xdotool                                # window activation in end-to-end runs; typing benchmark
     x11-xkb-utils                          # setxkbmap: the German layout in end-to-end runs

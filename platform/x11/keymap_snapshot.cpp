@@ -2,8 +2,8 @@
 
 #include <X11/keysym.h>
 
-#include "platform/keys/key_table.h"
 #include "platform/cp1252_text.h"
+#include "platform/keys/key_table.h"
 
 namespace lk {
 namespace {
