@@ -33,6 +33,7 @@ env -u WINEPREFIX bash scripts/with-wine.sh ctest --preset windows -j "$jobs"
 echo "=== windows: package"
 (cd build/windows && cpack -G ZIP >/dev/null)
 cmake -E tar tf build/windows/larkspur-*-win64.zip
+bash tests/packaging/windows_zip.sh build/windows/larkspur-*-win64.zip build/windows/zip-check
 
 echo "=== fuzz: build and run each target briefly"
 bash scripts/fuzz.sh --jobs "$(nproc)"

@@ -22,6 +22,7 @@
 
 #include "app/emulator/fake_port_entry.h"
 #include "app/emulator/pty_module.h"
+#include "larkspur_version.h"
 #include "platform/sim/reader_firmware.h"
 
 namespace {
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "Usage: larkspur-emulator [--root DIR] [--name NAME] [--tag ID] [--demo]\n"
-    "       larkspur-emulator --help\n"
+    "       larkspur-emulator --help | --version\n"
     "\n"
     "Emulates the Velmor-TQ9 RFID reader module on a pseudo-terminal and lays out the sysfs\n"
     "and /dev entries of a USB serial port of the FTDI driver for it under DIR/sys and DIR/dev\n"
@@ -53,6 +54,13 @@ constexpr const char* kUsage =
     "  none        take every tag away\n"
     "  silent      the module stops answering; 'answer' brings it back\n"
     "  quit        end the emulator\n";
+
+// One line for a wrong command line, and where the whole story is.
+int UsageError(const std::string& message) {
+    std::cerr << "larkspur-emulator: " << message
+              << " (larkspur-emulator --help lists the arguments)\n";
+    return 2;
+}
 
 std::atomic<bool> g_stop{false};
 
@@ -158,22 +166,26 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         }
-        if (argument == "--root" && hasValue) {
+        if (argument == "--version") {
+            std::cout << "larkspur-emulator " << LARKSPUR_VERSION << "\n";
+            return 0;
+        }
+        if ((argument == "--root" || argument == "--name" || argument == "--tag") && !hasValue) {
+            return UsageError(argument + " needs a value");
+        }
+        if (argument == "--root") {
             root = argv[++i];
-        } else if (argument == "--name" && hasValue) {
+        } else if (argument == "--name") {
             name = argv[++i];
-        } else if (argument == "--tag" && hasValue) {
+        } else if (argument == "--tag") {
             tag = ParseId(argv[++i]);
             if (!tag) {
-                std::cerr << "larkspur-emulator: not a tag ID in hex: " << argv[i] << "\n";
-                return 2;
+                return UsageError("not a tag ID in hex: '" + std::string(argv[i]) + "'");
             }
         } else if (argument == "--demo") {
             demo = true;
         } else {
-            std::cerr << "larkspur-emulator: unknown or incomplete argument '" << argument << "'\n"
-                      << kUsage;
-            return 2;
+            return UsageError("unknown argument '" + argument + "'");
         }
     }
 

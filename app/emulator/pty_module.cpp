@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+
+#include "platform/serial/port_holders.h"
 
 namespace lk {
 namespace {
@@ -94,6 +97,26 @@ void PtyModule::Pump(int waitMs) {
         TakeHostBytes();
     }
     SendAnswers();
+    ReleaseExclusiveWhenUnheld();
+}
+
+void PtyModule::ReleaseExclusiveWhenUnheld() {
+    constexpr std::uint64_t kCheckEveryUs = 250'000;
+    const std::uint64_t now = NowUs();
+    if (keepAlive_ < 0 || now < nextExclusiveCheckUs_) {
+        return;
+    }
+    nextExclusiveCheckUs_ = now + kCheckEveryUs;
+    int exclusive = 0;
+    if (ioctl(keepAlive_, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) {
+        return;
+    }
+    // A real port's exclusive flag ends with the last close of the port, even when the holder was
+    // killed. Here this emulator keeps the terminal open, so no close is ever the last one: the
+    // flag is dropped once no other process has the terminal open.
+    if (ProcessesHolding(terminalPath_, getpid()).empty()) {
+        ioctl(keepAlive_, TIOCNXCL);
+    }
 }
 
 void PtyModule::TakeHostBytes() {

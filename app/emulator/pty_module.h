@@ -2,7 +2,8 @@
 // The reader module's firmware at the far end of a pseudo-terminal: the host's program opens the
 // terminal's other end as if it were the module's serial port. What the host writes reaches the
 // firmware at the line speed the host has set on the terminal, and the firmware's answer bytes go
-// back as they come off its link.
+// back as they come off its link. The host's exclusive hold on the terminal ends when no process
+// has it open any more, as a real port's does at its last close.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,7 @@ public:
 
 private:
     void TakeHostBytes();
+    void ReleaseExclusiveWhenUnheld();
     void SendAnswers();
     // The line speed the host has set on its end, in baud; 0 for one the module cannot run at.
     DWORD LineSpeed() const;
@@ -38,6 +40,7 @@ private:
     // Kept open so the terminal lives on between two opens of the host.
     int keepAlive_ = -1;
     std::string terminalPath_;
+    std::uint64_t nextExclusiveCheckUs_ = 0;
 };
 
 }  // namespace lk

@@ -11,6 +11,8 @@
 #include "app/bar_window_display.h"
 #include "app/desktop_windows.h"
 #include "app/larkspur_app.h"
+#include "app/linux/single_instance.h"
+#include "app/linux/stop_signals.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "app/settings/command_line.h"
 #include "larkspur_version.h"
@@ -91,14 +93,20 @@ int main(int argc, char** argv) try {
 
     // The desktop first: the toolkit needs its display, and a missing one is reported here.
     const auto desktop = lk::MakeLinuxPlatform(options);
+    const lk::SingleInstance instance;
+    if (!instance.Acquired()) {
+        std::cerr << "larkspur: " << instance.Refusal() << "\n";
+        return 1;
+    }
     lk::QtDialogToolkit toolkit;
+    const lk::StopSignals stopSignals;
     BarWindowDisplay barWindow;
     const lk::ScopedPlatform platform(desktop->Parts(barWindow, toolkit));
     if (settings.policy.TargetsAWindow() && !DesktopListsWindows()) {
         std::cerr << "larkspur: this desktop does not list its windows, so no window can match "
                      "the target; nothing will be typed\n";
     }
-    return AfxWinMain();
+    return stopSignals.ExitStatus(AfxWinMain());
 } catch (const SettingsError& error) {
     std::cerr << "larkspur: " << error.what() << "\n";
     return 2;

@@ -98,8 +98,10 @@ bool QtDialogWindow::BuildControls(DialogBaseUnits base) {
 INT_PTR QtDialogWindow::Run() {
     const bool focusFirstTabStop = events_.OnCreated(*this);
     if (!ended_) {
+        // The window appears without taking the focus from the application that has it: that
+        // application is where the program types. A click on the window activates it as usual.
+        setAttribute(Qt::WA_ShowWithoutActivating);
         show();
-        activateWindow();
         if (QWidget* first = focusFirstTabStop ? FirstTabStop() : nullptr) {
             first->setFocus(Qt::OtherFocusReason);
         }

@@ -9,6 +9,8 @@
 #include "app/bar_window_display.h"
 #include "app/larkspur_app.h"
 #include "app/settings/command_line.h"
+#include "app/win32/autostart.h"
+#include "app/win32/single_instance.h"
 #include "app/win32/win32_dialog_toolkit.h"
 #include "larkspur_version.h"
 #include "platform/win32/win32_platform.h"
@@ -54,6 +56,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     CLI::App commandLine(kDescription, "larkspur");
     commandLine.set_version_flag("--version", std::string("larkspur ") + LARKSPUR_VERSION,
                                  "show the version");
+    std::string autostart;
+    commandLine
+        .add_option("--autostart", autostart,
+                    "on: start larkspur.exe at login (the user's Run key); off: no longer")
+        ->check(CLI::IsMember({"on", "off"}));
     const SettingsOptions settingsOptions(commandLine);
     try {
         commandLine.parse(__argc, __argv);
@@ -67,7 +74,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         Tell("larkspur: " + CommandLineErrorText(commandLine, error), MB_ICONERROR);
         return 2;
     }
-
+    if (!autostart.empty()) {
+        bool ok = false;
+        Tell(lk::SetAutostart(autostart == "on", ok), ok ? MB_ICONINFORMATION : MB_ICONERROR);
+        return ok ? 0 : 1;
+    }
     lk::Win32DialogToolkit toolkit;
     BarWindowDisplay barWindow;
     try {
@@ -77,6 +88,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             return 0;
         }
         theApp.SetOutputPolicy(settings.policy);
+        const lk::SingleInstance instance;
+        if (!instance.Acquired()) {
+            Tell(lk::SingleInstance::kRefusal, MB_ICONINFORMATION);
+            return 1;
+        }
         lk::Win32Platform win32 = lk::MakeWin32Platform(barWindow, toolkit);
         const lk::ScopedPlatform platform(win32.Parts());
         return AfxWinMain();

@@ -25,8 +25,13 @@ INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND window, UINT message, WPARAM
         auto* self = reinterpret_cast<Win32DialogWindow*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         self->window_ = window;
-        // TRUE: the dialog manager gives the focus to the first tab stop.
-        return self->events_.OnCreated(*self) ? TRUE : FALSE;
+        self->events_.OnCreated(*self);
+        // The window appears without taking the focus from the application that has it: that
+        // application is where the program types. Shown here, the dialog manager does not show
+        // it again with activation; FALSE leaves the focus alone until the user clicks the window,
+        // when the dialog manager gives it to the first tab stop.
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        return FALSE;
     }
     auto* self = reinterpret_cast<Win32DialogWindow*>(GetWindowLongPtrW(window, DWLP_USER));
     return self != nullptr ? self->Handle(message, wParam, lParam) : FALSE;
@@ -79,7 +84,8 @@ std::string Win32DialogWindow::GetControlText(int id) const {
 }
 
 bool Win32DialogWindow::SetWindowPos(int x, int y, int cx, int cy, UINT flags) {
-    return ::SetWindowPos(window_, nullptr, x, y, cx, cy, flags) != FALSE;
+    // Placing the window never activates it: only the user does, with a click.
+    return ::SetWindowPos(window_, nullptr, x, y, cx, cy, flags | SWP_NOACTIVATE) != FALSE;
 }
 
 bool Win32DialogWindow::StartTimer(UINT_PTR id, UINT milliseconds) {

@@ -1,6 +1,8 @@
-# The Debian package: the program, the emulator, the reader module's udev rule, a menu entry and
-# an autostart entry for desktop sessions.
+# The Debian package: the program, the emulator, the reader module's udev rule, a menu entry with
+# its icon and an autostart entry for desktop sessions, the manual pages, the copyright and the
+# changelog.
 include(GNUInstallDirs)
+set(CPACK_PACKAGE_CONTACT "Larkspur maintainers <larkspur@localhost>")
 install(TARGETS larkspur larkspur-emulator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/platform/serial/60-larkspur-reader.rules
         DESTINATION lib/udev/rules.d)
@@ -8,19 +10,51 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/larkspur.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/larkspur-autostart.desktop
         DESTINATION /etc/xdg/autostart RENAME larkspur.desktop)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/larkspur.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/larkspur)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME larkspur)
+
+# Debian keeps manual pages and changelogs compressed, without a time stamp in the gzip header.
+string(TIMESTAMP LARKSPUR_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+set(compressed)
+foreach(source IN ITEMS ${CMAKE_CURRENT_LIST_DIR}/man/larkspur.1
+                        ${CMAKE_CURRENT_LIST_DIR}/man/larkspur-emulator.1
+                        ${CMAKE_BINARY_DIR}/packaging/changelog)
+    get_filename_component(name ${source} NAME)
+    set(zipped ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+    add_custom_command(OUTPUT ${zipped}
+        COMMAND gzip -9n -c ${source} > ${zipped}
+        DEPENDS ${source}
+        VERBATIM)
+    list(APPEND compressed ${zipped})
+endforeach()
+add_custom_target(larkspur_package_docs ALL DEPENDS ${compressed})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/larkspur.1.gz
+              ${CMAKE_BINARY_DIR}/packaging/larkspur-emulator.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/larkspur)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME larkspur)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Larkspur")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RFID keyboard wedge for the Velmor-TQ9 reader module")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Types the ID of every RFID tag held at the Velmor-TQ9 reader module, followed by Enter, into the X11 application that has the keyboard focus. Includes larkspur-emulator, the module on a pseudo-terminal, for trying it without hardware.")
-set(CPACK_PACKAGE_CONTACT "Larkspur maintainers <larkspur@localhost>")
+# Lines of at most 80 characters, as Debian's control files want them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Types the ID of every RFID tag held at the Velmor-TQ9 reader module,"
+    "followed by Enter, into the X11 application that has the keyboard focus."
+    "Includes larkspur-emulator, the module on a pseudo-terminal, for trying it"
+    "without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/postinst)
+# The autostart entry is the administrator's to change or remove: an upgrade keeps their version.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_LIST_DIR}/postinst ${CMAKE_CURRENT_LIST_DIR}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
 include(CPack)

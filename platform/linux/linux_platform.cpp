@@ -1,6 +1,7 @@
 #include "platform/linux/linux_platform.h"
 
 #include <cstdlib>
+#include <iostream>
 
 #include "platform/std/steady_clock.h"
 #include "platform/x11/x11_window_services.h"
@@ -15,11 +16,13 @@ struct LinuxPlatform::Backends {
         : connection(std::move(openConnection)),
           keyboard(std::move(xtestKeyboard)),
           windows(*connection),
-          reader(serial) {}
+          reader(serial, &portAccess) {}
 
     std::unique_ptr<XConnection> connection;
     std::unique_ptr<XTestKeyboard> keyboard;
     X11WindowServices windows;
+    // Why the module's port cannot be opened goes to the terminal the program was started from.
+    PortAccessReport portAccess{std::cerr, "larkspur"};
     SerialReaderDriver reader;
     SteadyClock clock;
 };

@@ -102,7 +102,8 @@ Wait WaitReady(int fd, short events, Clock::time_point deadline) {
 
 }  // namespace
 
-SerialReaderDriver::SerialReaderDriver(SerialRoots roots) : roots_(std::move(roots)) {}
+SerialReaderDriver::SerialReaderDriver(SerialRoots roots, PortAccessReport* report)
+    : roots_(std::move(roots)), report_(report) {}
 
 SerialReaderDriver::~SerialReaderDriver() {
     while (!ports_.empty()) {
@@ -150,6 +151,9 @@ FT_STATUS SerialReaderDriver::OpenByDescription(const char* description, DWORD f
     // No controlling terminal, and no wait for a carrier before the open returns.
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        if (report_ != nullptr) {
+            report_->OnOpenFailed(path, errno);
+        }
         return FT_DEVICE_NOT_OPENED;
     }
     // Another program that holds the port exclusively makes this open fail with EBUSY above;
@@ -157,6 +161,9 @@ FT_STATUS SerialReaderDriver::OpenByDescription(const char* description, DWORD f
     if (ioctl(fd, TIOCEXCL) != 0 || !MakeRaw(fd)) {
         close(fd);
         return FT_DEVICE_NOT_OPENED;
+    }
+    if (report_ != nullptr) {
+        report_->OnOpened(path);
     }
     const std::uintptr_t key = nextHandle_++;
     ports_[key] = Port{fd};

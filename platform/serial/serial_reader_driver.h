@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/reader_driver.h"
+#include "platform/serial/port_access_report.h"
 
 namespace lk {
 
@@ -18,7 +19,8 @@ struct SerialRoots {
 
 class SerialReaderDriver final : public IReaderDriver {
 public:
-    explicit SerialReaderDriver(SerialRoots roots = {});
+    // Each open of the module's port is told to `report`, when given, which outlives this.
+    explicit SerialReaderDriver(SerialRoots roots = {}, PortAccessReport* report = nullptr);
     // Closes every port still open.
     ~SerialReaderDriver() override;
     SerialReaderDriver(const SerialReaderDriver&) = delete;
@@ -53,6 +55,7 @@ private:
     FT_STATUS ChangeDtr(FT_HANDLE handle, unsigned long request);
 
     SerialRoots roots_;
+    PortAccessReport* report_;
     // Handles are keys of this table and never reused, so a handle kept after its close finds
     // nothing instead of someone else's port.
     std::map<std::uintptr_t, Port> ports_;

@@ -82,7 +82,9 @@ FT_STATUS Ftd2xxDriver::CountDevices(DWORD* count, void* unused, DWORD flags) {
 }
 
 FT_STATUS Ftd2xxDriver::OpenByDescription(const char* description, DWORD flags, FT_HANDLE* handle) {
-    return entryPoints_.openByDescription(description, flags, handle);
+    const FT_STATUS status = entryPoints_.openByDescription(description, flags, handle);
+    busyNotice_.OnOpenResult(status);
+    return status;
 }
 
 FT_STATUS Ftd2xxDriver::Purge(FT_HANDLE handle, DWORD mask) {

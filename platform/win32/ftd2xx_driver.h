@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/busy_device_notice.h"
 #include "platform/win32/ftd2xx_entry_points.h"
 
 namespace lk {
@@ -52,6 +53,7 @@ private:
 
     HMODULE library_;
     EntryPoints entryPoints_;
+    BusyDeviceNotice busyNotice_;
 };
 
 }  // namespace lk

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian package built by the test command, runs the installed larkspur --version
-# and removes the package again. Skips where dpkg is missing, where it needs root we lack, or
+# Checks the Debian package built by the test command with lintian (each finding either fixed or
+# overridden with its reason in packaging/linux/lintian-overrides), installs it, checks what it
+# installs (programs, manual pages, icon, copyright, the autostart entry as a conffile) and the
+# note its postinst prints, runs the installed larkspur --version and removes the package again. Skips where dpkg is missing, where it needs root we lack, or
 # where a larkspur package is installed already (it is the user's, not ours to replace).
 # Usage: debian_package.sh <build directory> <expected version>
 set -euo pipefail
@@ -15,12 +17,29 @@ fi
 package=$(ls -t "$build"/larkspur_*.deb 2>/dev/null | head -n 1 || true)
 [[ -n $package ]] || { echo "FAIL: no package in $build (the test command runs cpack)" >&2; exit 1; }
 
+if command -v lintian >/dev/null; then
+    findings=$(lintian --fail-on none --tag-display-limit 0 "$package" 2>/dev/null || true)
+    [[ -z $findings ]] || { echo "FAIL: lintian reports:"; echo "$findings"; exit 1; } >&2
+    echo "lintian: no findings"
+else
+    echo "FAIL: lintian is not installed (scripts/install-deps.sh installs it)" >&2
+    exit 1
+fi
+dpkg-deb --info "$package" conffiles | grep -qx /etc/xdg/autostart/larkspur.desktop ||
+    { echo "FAIL: the autostart entry is not a conffile" >&2; exit 1; }
+
 trap 'dpkg -r larkspur >/dev/null 2>&1 || true' EXIT
-dpkg -i "$package" >/dev/null || { echo "FAIL: dpkg -i $package" >&2; exit 1; }
+installed=$(dpkg -i "$package") || { echo "FAIL: dpkg -i $package" >&2; exit 1; }
+grep -q "sudo usermod -aG dialout" <<<"$installed" ||
+    { echo "FAIL: no note about port access at installation: $installed" >&2; exit 1; }
 for file in /usr/bin/larkspur /usr/bin/larkspur-emulator /usr/lib/udev/rules.d/60-larkspur-reader.rules \
-    /usr/share/applications/larkspur.desktop /etc/xdg/autostart/larkspur.desktop; do
+    /usr/share/applications/larkspur.desktop /etc/xdg/autostart/larkspur.desktop \
+    /usr/share/man/man1/larkspur.1.gz /usr/share/man/man1/larkspur-emulator.1.gz \
+    /usr/share/icons/hicolor/scalable/apps/larkspur.svg /usr/share/doc/larkspur/copyright; do
     [[ -e $file ]] || { echo "FAIL: the package did not install $file" >&2; exit 1; }
 done
+grep -q 'TAG+="uaccess"' /usr/lib/udev/rules.d/60-larkspur-reader.rules ||
+    { echo "FAIL: the udev rule does not give the port to the seat's user" >&2; exit 1; }
 shown=$(/usr/bin/larkspur --version)
 [[ $shown == "larkspur $version" ]] || { echo "FAIL: larkspur --version said '$shown'" >&2; exit 1; }
 /usr/bin/larkspur-emulator --help | grep -q '^Usage: larkspur-emulator' ||

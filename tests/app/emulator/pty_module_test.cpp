@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -94,6 +99,53 @@ TEST_F(PtyModuleTest, TheModuleAnswersOnlyAtTheLineSpeedTheHostSets) {
     firmware_.SetSilent(true);
     EXPECT_EQ(Probe(driver, handle, 150), "");
     driver.Close(handle);
+}
+
+// A process that opens the terminal, takes it exclusively and waits to be killed: the host killed
+// in the middle of a tick, which never gets to drop the flag itself.
+pid_t HoldExclusively(const std::string& terminal) {
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        const char held = fd >= 0 && ioctl(fd, TIOCEXCL) == 0 ? 'y' : 'n';
+        (void)!write(ready[1], &held, 1);
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char held = 'n';
+    (void)!read(ready[0], &held, 1);
+    close(ready[0]);
+    return held == 'y' ? child : -1;
+}
+
+bool Exclusive(const std::string& terminal) {
+    const int fd = open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int exclusive = 0;
+    ioctl(fd, TIOCGEXCL, &exclusive);
+    close(fd);
+    return exclusive != 0;
+}
+
+TEST_F(PtyModuleTest, AnExclusiveHoldEndsWithTheHolderAndNotBefore) {
+    const pid_t holder = HoldExclusively(line_.TerminalPath());
+    ASSERT_GT(holder, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(Exclusive(line_.TerminalPath())) << "the flag went while its holder lives";
+
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    bool exclusive = true;
+    for (int i = 0; i < 40 && exclusive; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        exclusive = Exclusive(line_.TerminalPath());
+    }
+    EXPECT_FALSE(exclusive) << "the terminal stayed exclusive after its holder was killed";
 }
 
 }  // namespace

@@ -90,20 +90,26 @@ wait_exit "$pid" 10 || fail "the program did not end after the message"
 ((status != 0)) || fail "exit code 0 with an incomplete library"
 echo "exit code $status"
 
-echo "--- a tag held at the reader is typed into the foreground window once per tick"
+echo "--- the bar window appears without taking the focus: every tick types into the target"
 wine "$target" "$work/received.txt" &
 target_pid=$!
 sleep 1
+wine "$probe" activate "Typing target" | tr -d '\r' | tee "$work/activated.txt"
+grep -q "^foreground 1$" "$work/activated.txt" || fail "the typing target did not get the foreground"
 control="$work/module.txt"
-# The tag comes once the target has the foreground, so that every tick types into it in full.
-echo "TAG=" >"$control"
+echo "TAG=$tag" >"$control"
 export LARKSPUR_FTD2XX_CONTROL="$control" LARKSPUR_FTD2XX_LOG="$work/driver_calls.log"
 (cd "$work" && exec wine "$work/installed/larkspur.exe") &
 pid=$!
 wait_for 30 bar || fail "no bar window"
-wine "$probe" activate "Typing target" | tr -d '\r' | tee "$work/activated.txt"
-grep -q "^foreground 1$" "$work/activated.txt" || fail "the typing target did not get the foreground"
-echo "TAG=$tag" >"$control"
+sleep 0.5
+foreground=$(wine "$probe" foreground | tr -d '\r')
+echo "$foreground"
+[[ $foreground == "foreground Typing target" ]] || fail "the bar window took the focus: $foreground"
+if command -v import >/dev/null; then
+    import -window root "$work/bar_without_focus.png"
+fi
+
 sleep 3.5
 echo "TAG=" >"$control"
 sleep 1.5
@@ -160,6 +166,37 @@ wait_for 5 bar
 grep -q "^control 1000 Edit visible 1 .* text No TQ9 Detected$" <<<"$probed" ||
     fail "the field does not show No TQ9 Detected"
 
+echo "--- a second larkspur.exe says so and does not start"
+(cd "$work" && exec wine "$work/installed/larkspur.exe") &
+second=$!
+wait_for 30 message-box || fail "no message box from the second larkspur.exe"
+echo "$probed"
+grep -q "Larkspur is already running" <<<"$probed" || fail "the second one did not say why"
+wait_exit "$second" 10 || fail "the second larkspur.exe did not end"
+((status == 1)) || fail "the second larkspur.exe ended with $status"
+kill -0 "$pid" 2>/dev/null || fail "the first larkspur.exe went away"
+
+echo "--- the module held by another program: one message box, gone by itself once it opens"
+printf 'UNPLUGGED=0\nBUSY=1\n' >"$control"
+wait_for 10 message-box || fail "no message box for a module another program holds"
+echo "$probed"
+grep -q "another program is using it" <<<"$probed" || fail "the message does not say the reader is in use"
+sleep 2.5
+if wine "$probe" message-box >/dev/null 2>&1; then fail "the busy module was told twice"; fi
+echo "TAG=" >"$control"
+sleep 1.5
+printf 'UNPLUGGED=0\nBUSY=1\n' >"$control"
+wait_for 10 message-box-shown || fail "no message box when the module was held again"
+echo "TAG=" >"$control"
+sleep 2
+if wine "$probe" message-box-shown >/dev/null 2>&1; then
+    fail "the message box stayed after the module opened again"
+fi
+wait_for 5 bar
+grep -q "^control 1000 Edit visible 1 .* text ----$" <<<"$probed" || fail "the field does not show ---- after the module opened again"
+echo "UNPLUGGED=1" >"$control"
+sleep 2
+
 echo "--- Enter in the field clicks the hidden default button, which does nothing"
 wine "$probe" activate-bar | tr -d '\r'
 wine "$probe" key return
@@ -180,6 +217,33 @@ wait_for 30 bar || fail "no bar window"
 wine "$probe" click-x
 wait_exit "$pid" 10 || fail "the X button did not end the program"
 echo "exit code $status"
+
+echo "--- --autostart on and off write and remove the user's Run entry"
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+for switch in on off; do
+    (cd "$work" && exec wine "$work/installed/larkspur.exe" --autostart "$switch") &
+    pid=$!
+    wait_for 30 message-box || fail "no message box for --autostart $switch"
+    echo "$probed"
+    wait_exit "$pid" 10 || fail "--autostart $switch did not end"
+    ((status == 0)) || fail "--autostart $switch ended with $status"
+    entry=$(wine reg query "$run_key" /v Larkspur 2>/dev/null | tr -d '\r' | grep Larkspur || true)
+    echo "Run entry: ${entry:-none}"
+    if [[ $switch == on ]]; then
+        grep -qi 'REG_SZ.*"[A-Z]:\\.*\\installed\\larkspur.exe"' <<<"$entry" ||
+            fail "--autostart on did not write the program's quoted path: '$entry'"
+    else
+        [[ -z $entry ]] || fail "--autostart off left '$entry'"
+    fi
+done
+(cd "$work" && exec wine "$work/installed/larkspur.exe" --autostart maybe) &
+pid=$!
+wait_for 30 message-box || fail "no message box for a wrong argument"
+echo "$probed"
+grep -q "maybe" <<<"$probed" && grep -q "try --help" <<<"$probed" ||
+    fail "a wrong argument was not told"
+wait_exit "$pid" 10 || fail "a wrong argument did not end the program"
+((status == 2)) || fail "a wrong argument ended with $status"
 
 kill "$target_pid" 2>/dev/null || true
 echo "PASS"

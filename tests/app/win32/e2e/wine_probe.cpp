@@ -4,9 +4,11 @@
 //                   dialog units of 10-point Arial, converted by the dialog manager itself
 //   activate TITLE  brings the top-level window with that title to the foreground
 //   activate-bar    brings the bar window to the foreground
+//   foreground      the title of the foreground window
 //   key NAME        types one key (escape or return) into the foreground window
 //   click-x         clicks the bar window's "X" button with the mouse
 //   message-box     prints the text of the "Larkspur" message box and presses its OK button
+//   message-box-shown  succeeds while a "Larkspur" message box is shown, and leaves it
 // Each prints its findings on the standard output; exit code 1 when the window is not there.
 
 #include <windows.h>
@@ -143,6 +145,15 @@ int Activate(HWND window) {
     return 0;
 }
 
+int Foreground() {
+    const HWND window = GetForegroundWindow();
+    if (window == nullptr) {
+        return 1;
+    }
+    std::printf("foreground %s\n", TextOf(window).c_str());
+    return 0;
+}
+
 int Key(const char* name) {
     const BYTE vk = std::strcmp(name, "escape") == 0 ? VK_ESCAPE : VK_RETURN;
     keybd_event(vk, static_cast<BYTE>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC)), 0, 0);
@@ -200,6 +211,9 @@ int main(int argc, char** argv) {
     if (command == "activate-bar") {
         return Activate(FindBar());
     }
+    if (command == "foreground") {
+        return Foreground();
+    }
     if (command == "key" && argc == 3) {
         return Key(argv[2]);
     }
@@ -209,8 +223,12 @@ int main(int argc, char** argv) {
     if (command == "message-box") {
         return MessageBoxText();
     }
-    std::fprintf(stderr,
-                 "usage: wine_probe bar|dialog-size|activate TITLE|activate-bar|key NAME|"
-                 "click-x|message-box\n");
+    if (command == "message-box-shown") {
+        return FindMessageBox() != nullptr ? 0 : 1;
+    }
+    std::fprintf(
+        stderr,
+        "usage: wine_probe bar|dialog-size|activate TITLE|activate-bar|foreground|key NAME|"
+        "click-x|message-box|message-box-shown\n");
     return 2;
 }

@@ -40,12 +40,15 @@ public:
     }
 
     lk::EmulatedReader& Reader() { return reader_; }
+    // BUSY=1: another program holds the module, so an open finds it and fails.
+    bool Busy() const { return busy_; }
 
     // Before each device count: the test may have changed the settings since the last one.
     void ReadControlFile() {
         // Nothing reads the call recorder here; without this it would grow with every tick.
         reader_.ClearCalls();
         const std::string path = Environment("LARKSPUR_FTD2XX_CONTROL");
+        busy_ = false;
         if (!path.empty()) {
             std::ifstream control(path);
             std::string line;
@@ -95,6 +98,10 @@ public:
 
 private:
     void Apply(const std::string& name, const std::string& value) {
+        if (name == "BUSY") {
+            busy_ = value == "1";
+            return;
+        }
         std::string error;
         if (!lk::ApplySetting(settings_, name, value, error)) {
             broken_ = true;
@@ -113,6 +120,7 @@ private:
     std::string pendingLog_;
     lk::ModuleSettings settings_;
     bool broken_ = false;
+    bool busy_ = false;
     long long frequency_ = 1;
     LARGE_INTEGER start_{};
 };
@@ -135,6 +143,9 @@ FT_STATUS WINAPI EmulatedCountDevices(DWORD* count, void* unused, DWORD flags) {
 
 FT_STATUS WINAPI EmulatedOpenByDescription(const char* description, DWORD flags,
                                            FT_HANDLE* handle) {
+    if (Library().Busy()) {
+        return Library().Log(lk::ftd2xx::kOpenByDescription, lk::FT_DEVICE_NOT_OPENED);
+    }
     return Library().Log(lk::ftd2xx::kOpenByDescription,
                          Library().Reader().OpenByDescription(description, flags, handle));
 }

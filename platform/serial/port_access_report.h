@@ -1,0 +1,32 @@
+#pragma once
+// Tells the user why the reader's port cannot be opened, and what to do about it: a port of a
+// group the user is not in, or one that another program holds. Every tick tries the port again,
+// so each condition is told once, when it begins, and once more when the port opens again.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace lk {
+
+class PortAccessReport {
+public:
+    // Lines go to `out`, each starting with `program` and a colon.
+    PortAccessReport(std::ostream& out, std::string program);
+
+    void OnOpened(const std::filesystem::path& port);
+    // `error` is the errno of the failed open.
+    void OnOpenFailed(const std::filesystem::path& port, int error);
+
+private:
+    std::string Advice(const std::filesystem::path& port, int error) const;
+
+    std::ostream& out_;
+    std::string program_;
+    // The condition last told (port and error); empty while the port opens.
+    std::string told_;
+};
+
+}  // namespace lk
