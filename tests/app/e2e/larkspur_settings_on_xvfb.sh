@@ -79,33 +79,13 @@ exec {emulator_in}>"$out/emulator.in"
 wait_for 100 grep -q '^terminal: ' "$out/emulator.out" || fail "the emulator did not start"
 terminal=$(awk '/^terminal: / {print $2}' "$out/emulator.out")
 
-cat >"$out/namespace.sh" <<'INNER'
-set -euo pipefail
-fake=$1 terminal=$2
-shift 2
-mount --make-rprivate /
-staging=$(mktemp -d)
-mount -t tmpfs -o mode=755 tmpfs "$staging"
-for node in null zero random urandom tty; do
-    touch "$staging/$node"
-    mount --bind "/dev/$node" "$staging/$node"
-done
-mkdir "$staging/pts" "$staging/shm"
-mount --bind /dev/pts "$staging/pts"
-mount -t tmpfs tmpfs "$staging/shm"
-touch "$staging/ttyUSB0"
-mount --bind "$terminal" "$staging/ttyUSB0"
-mount --bind "$fake/sys" /sys
-mount --move "$staging" /dev
-exec "$@"
-INNER
 
 # Starts larkspur in the namespace with the given arguments; its log is $out/larkspur-$1.log.
 larkspur_pid=
 start_larkspur() {
     local name=$1
     shift
-    unshare -m bash "$out/namespace.sh" "$fake" "$terminal" "$larkspur" "$@" \
+    unshare -m bash "$(dirname "$0")/reader_namespace.sh" "$fake" "$terminal" "$larkspur" "$@" \
         >"$out/larkspur-$name.log" 2>&1 &
     larkspur_pid=$!
     pids+=("$larkspur_pid")
