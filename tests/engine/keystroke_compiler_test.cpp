@@ -186,9 +186,10 @@ TEST_F(CompilerTest, PiecesCompileEachAsTheirKindSays) {
     EXPECT_EQ(compiledPieces({{id, true}, {"\r\n", false}}), CompiledLiteral(id + "\r\n"));
     EXPECT_EQ(compiledPieces({{"<TAB>", false}, {id, true}, {"<ENTER>", false}}),
               Join({Compiled("<TAB>"), CompiledLiteral(id), Compiled("<ENTER>")}));
-    EXPECT_EQ(compiledPieces({{"<", false}, {"ENTER>", true}}), TapAll("<ENTER>"));
+    EXPECT_EQ(compiledPieces({{"<", false}, {"ENTER>", true}}),
+              Join({Compiled("<"), CompiledLiteral("ENTER>")}));
     EXPECT_EQ(compiledPieces({{"<REPEAT 2>", false}, {"a", true}, {"<END_REPEAT>", false}}),
-              Compiled("<REPEAT 2>a<END_REPEAT>"));
+              Join({Compiled("<REPEAT 2>"), CompiledLiteral("a"), Compiled("<END_REPEAT>")}));
     EXPECT_EQ(compiledPieces({}), ActionList{});
 }
 
