@@ -43,6 +43,27 @@ runtime=$work/runtime
 mkdir -m 700 "$runtime"
 chown "$uid:$gid" "$runtime"
 
+# What the user runs or reads must be within that user's reach: the build and source folders may
+# sit below a folder only their owner may enter, as a fresh clone under `mktemp -d` does.
+mkdir -m 755 "$work/reach"
+reachable() {
+    local copy
+    copy=$work/reach/$(basename "$1")
+    cp "$1" "$copy"
+    chmod a+rX "$copy"
+    echo "$copy"
+}
+# A sanitizer's options with its suppressions file copied within reach.
+options_within_reach() {
+    local options=$1 file
+    file=$(sed -n 's/.*suppressions=\([^:]*\).*/\1/p' <<<"$options")
+    if [[ -n $file ]]; then
+        options=${options//"suppressions=$file"/"suppressions=$(reachable "$file")"}
+    fi
+    echo "$options"
+}
+larkspur=$(reachable "$larkspur") hold_port=$(reachable "$hold_port")
+
 pids=()
 # The display goes last, so that nothing on it loses its connection first.
 cleanup() {
@@ -76,8 +97,8 @@ wait_for 100 eval "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'w
 # Runs a command as the normal user, with only the environment a desktop session gives it.
 as_user=(setpriv --reuid="$uid" --regid="$gid" --clear-groups
     env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime"
-    ASAN_OPTIONS="$ASAN_OPTIONS"
-    LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0")
+    ASAN_OPTIONS="$(options_within_reach "$ASAN_OPTIONS")"
+    LSAN_OPTIONS="$(options_within_reach "${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0")")
 larkspur_args=(--sysfs "$work/emulator/sys" --dev "$work/emulator/dev")
 # Starts larkspur as the user; both setpriv and env exec, so $! is larkspur itself.
 run_larkspur() {
