@@ -56,7 +56,7 @@ reachable() {
 # A sanitizer's options with its suppressions file copied within reach.
 options_within_reach() {
     local options=$1 file
-    file=$(sed -n 's/.*suppressions=\([^:]*\).*/\1/p' <<<"$options")
+    file=$(sed -nE 's/^(.*:)?suppressions=([^:]*).*/\2/p' <<<"$options")
     if [[ -n $file ]]; then
         options=${options//"suppressions=$file"/"suppressions=$(reachable "$file")"}
     fi
