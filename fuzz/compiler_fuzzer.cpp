@@ -8,6 +8,7 @@
 #include "engine/keystroke_engine.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_platform.h"
+#include "platform/cp1252_text.h"
 #include "platform/sim/recording_keyboard.h"
 #include "platform/sim/virtual_clock.h"
 
@@ -32,20 +33,33 @@ void CheckCompiledScript(const std::string& script, const ActionList& actions) {
 }
 
 // Every byte is one tap, wrapped in the downs and ups of its own modifiers and nothing else.
+// Literal text: each printable byte is one exact character, its Windows-1252 meaning (an undefined
+// byte stays the control of its value); each control byte is one tap of its key, inside whatever
+// modifiers that key needs. Byte by byte, in order.
 void CheckCompiledLiteral(const std::string& text, const ActionList& actions) {
-    std::size_t taps = 0;
+    std::size_t next = 0;
     int modifiersDown = 0;
     for (const KeyAction& action : actions) {
+        if (action.op == OP_TYPE_CHARACTER) {
+            FUZZ_CHECK(next < text.size() && modifiersDown == 0);
+            const auto byte = static_cast<unsigned char>(text[next++]);
+            FUZZ_CHECK(byte >= 0x20 && byte != 0x7F);
+            FUZZ_CHECK(action.arg ==
+                       static_cast<std::int32_t>(lk::Cp1252ToUnicode(byte).value_or(byte)));
+            continue;
+        }
         FUZZ_CHECK(action.op == OP_KEY);
         if (action.press == PRESS_TAP) {
-            ++taps;
+            FUZZ_CHECK(next < text.size());
+            const auto byte = static_cast<unsigned char>(text[next++]);
+            FUZZ_CHECK(byte < 0x20 || byte == 0x7F);
             continue;
         }
         FUZZ_CHECK(IsModifier(action.vk));
         modifiersDown += action.press == PRESS_DOWN ? 1 : -1;
         FUZZ_CHECK(modifiersDown >= 0 && modifiersDown <= 3);
     }
-    FUZZ_CHECK(taps == text.size());
+    FUZZ_CHECK(next == text.size());
     FUZZ_CHECK(modifiersDown == 0);
 }
 
