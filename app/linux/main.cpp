@@ -1,5 +1,5 @@
 // Larkspur on a Linux desktop: the bar window with the reader module on the kernel's serial
-// driver, typing into the X11 application that has the focus.
+// driver, typing into the application that has the focus, on X11 or Wayland.
 
 #include <cstdlib>
 #include <iostream>
@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: larkspur [--display NAME] [--sysfs DIR] [--dev DIR]\n"
+    "Usage: larkspur [--display NAME] [--keyboard-backend NAME] [--sysfs DIR] [--dev DIR]\n"
     "       larkspur --help | --version\n"
     "\n"
     "Types the ID of every RFID tag held at the Velmor-TQ9 reader module, followed by Enter,\n"
@@ -25,6 +25,10 @@ constexpr const char* kUsage =
     "\"Velmor-TQ9\"; the user needs to be in the dialout group to open it.\n"
     "\n"
     "  --display NAME  the X display to type into (default: $DISPLAY)\n"
+    "  --keyboard-backend NAME\n"
+    "                  how keystrokes reach the applications: virtual-keyboard (Wayland,\n"
+    "                  wlroots compositors such as sway), xtest (X11 or XWayland), or auto\n"
+    "                  (default: the compositor's own way on Wayland, else xtest)\n"
     "  --sysfs DIR     look for the module under DIR instead of /sys (with --dev, for\n"
     "                  larkspur-emulator, which prints both)\n"
     "  --dev DIR       open the module's port under DIR instead of /dev\n"
@@ -50,13 +54,18 @@ int main(int argc, char** argv) try {
             std::cout << "larkspur " << LARKSPUR_VERSION << "\n";
             return 0;
         }
-        if (argument == "--display" || argument == "--sysfs" || argument == "--dev") {
+        if (argument == "--display" || argument == "--sysfs" || argument == "--dev" ||
+            argument == "--keyboard-backend") {
             if (i + 1 >= argc) {
                 return UsageError(argument + " needs a value");
             }
             const std::string value = argv[++i];
             if (argument == "--display") {
                 options.display = value;
+            } else if (argument == "--keyboard-backend") {
+                if (!lk::ParseKeyboardRoute(value, options.keyboard)) {
+                    return UsageError("unknown keyboard backend '" + value + "'");
+                }
             } else if (argument == "--sysfs") {
                 options.serial.sysfs = value;
             } else {
@@ -69,12 +78,15 @@ int main(int argc, char** argv) try {
     if (!options.display.empty()) {
         setenv("DISPLAY", options.display.c_str(), 1);
     }
-    // The bar window places itself by screen coordinates, which only X11 honours; under
-    // Wayland, Qt would otherwise pick its Wayland backend.
-    setenv("QT_QPA_PLATFORM", "xcb", 0);
-
     // The desktop first: the toolkit needs its display, and a missing one is reported here.
     const auto desktop = lk::MakeLinuxPlatform(options);
+    std::cerr << "larkspur: " << desktop->Description() << "\n";
+    if (!desktop->Limitation().empty()) {
+        std::cerr << "larkspur: " << desktop->Limitation() << "\n";
+    }
+    // The bar window lives where the keystrokes go. On X11 it places itself by screen
+    // coordinates; under Wayland the compositor places it.
+    setenv("QT_QPA_PLATFORM", desktop->NativeWayland() ? "wayland" : "xcb", 0);
     lk::QtDialogToolkit toolkit;
     BarWindowDisplay barWindow;
     const lk::ScopedPlatform platform(desktop->Parts(barWindow, toolkit));
