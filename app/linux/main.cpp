@@ -8,6 +8,7 @@
 #include "app/afx/win_app.h"
 #include "app/bar_window_display.h"
 #include "app/qt/qt_dialog_toolkit.h"
+#include "app/qt/termination_signals.h"
 #include "platform/linux/linux_platform.h"
 
 namespace {
@@ -88,6 +89,7 @@ int main(int argc, char** argv) try {
     // coordinates; under Wayland the compositor places it.
     setenv("QT_QPA_PLATFORM", desktop->NativeWayland() ? "wayland" : "xcb", 0);
     lk::QtDialogToolkit toolkit;
+    const lk::TerminationSignals terminationSignals;
     BarWindowDisplay barWindow;
     const lk::ScopedPlatform platform(desktop->Parts(barWindow, toolkit));
     return AfxWinMain();

@@ -61,9 +61,10 @@ ToplevelWindowServices::ToplevelWindowServices(WaylandConnection& connection)
         .finished = &ToplevelWindowServices::Finished,
     };
     const auto lock = connection_.Lock();
-    if (connection_.toplevels() != nullptr) {
+    manager_ = connection_.BindToplevels();
+    if (manager_ != nullptr) {
         available_ = true;
-        zwlr_foreign_toplevel_manager_v1_add_listener(connection_.toplevels(), &listener, this);
+        zwlr_foreign_toplevel_manager_v1_add_listener(manager_, &listener, this);
         connection_.Roundtrip();
     }
 }
@@ -72,6 +73,10 @@ ToplevelWindowServices::~ToplevelWindowServices() {
     const auto lock = connection_.Lock();
     for (const auto& [id, toplevel] : toplevels_) {
         zwlr_foreign_toplevel_handle_v1_destroy(toplevel->handle);
+    }
+    if (manager_ != nullptr) {
+        zwlr_foreign_toplevel_manager_v1_stop(manager_);
+        zwlr_foreign_toplevel_manager_v1_destroy(manager_);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/window_services.h"
 
 struct zwlr_foreign_toplevel_handle_v1;
+struct zwlr_foreign_toplevel_manager_v1;
 
 namespace lk {
 
@@ -56,6 +57,7 @@ private:
     bool Texts(HWND window, std::string* title, std::string* appId);
 
     WaylandConnection& connection_;
+    zwlr_foreign_toplevel_manager_v1* manager_ = nullptr;
     bool available_ = false;
     std::uintptr_t nextId_ = 1;
     // Handles are numbered rather than named by address, so that a window that is gone is never

@@ -44,9 +44,6 @@ WaylandConnection::~WaylandConnection() {
             close(fd);
         }
     }
-    if (toplevels_ != nullptr) {
-        zwlr_foreign_toplevel_manager_v1_destroy(toplevels_);
-    }
     if (virtualKeyboards_ != nullptr) {
         zwp_virtual_keyboard_manager_v1_destroy(virtualKeyboards_);
     }
@@ -69,9 +66,17 @@ void WaylandConnection::Global(void* data, wl_registry* registry, unsigned name,
         self->virtualKeyboards_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
             wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
     } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
-        self->toplevels_ = static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
-            registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(version, 3U)));
+        self->toplevelsName_ = name;
+        self->toplevelsVersion_ = std::min(version, 3U);
     }
+}
+
+zwlr_foreign_toplevel_manager_v1* WaylandConnection::BindToplevels() {
+    if (toplevelsName_ == 0) {
+        return nullptr;
+    }
+    return static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
+        registry_, toplevelsName_, &zwlr_foreign_toplevel_manager_v1_interface, toplevelsVersion_));
 }
 
 void WaylandConnection::GlobalRemove(void* /*data*/, wl_registry* /*registry*/, unsigned /*name*/) {

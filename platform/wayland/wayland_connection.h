@@ -33,7 +33,9 @@ public:
     wl_seat* seat() const { return seat_; }
     // The globals the routes need, null where the compositor does not offer them.
     zwp_virtual_keyboard_manager_v1* virtualKeyboards() const { return virtualKeyboards_; }
-    zwlr_foreign_toplevel_manager_v1* toplevels() const { return toplevels_; }
+    // The window list announces every window as soon as it is bound, so its user binds it once
+    // its listener is ready. Null when the compositor has none. The caller holds the lock.
+    zwlr_foreign_toplevel_manager_v1* BindToplevels();
     // Every interface the compositor announced.
     const std::vector<std::string>& interfaces() const { return interfaces_; }
 
@@ -58,7 +60,8 @@ private:
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;
     zwp_virtual_keyboard_manager_v1* virtualKeyboards_ = nullptr;
-    zwlr_foreign_toplevel_manager_v1* toplevels_ = nullptr;
+    unsigned toplevelsName_ = 0;
+    unsigned toplevelsVersion_ = 0;
     std::vector<std::string> interfaces_;
 
     std::mutex mutex_;
