@@ -23,13 +23,38 @@ if(NOT GTest_FOUND)
 endif()
 include(GoogleTest)
 
-# Registers a GoogleTest program with CTest. Natively each test case is its own CTest test. A cross
-# build runs the program whole under the emulator instead: listing its cases would start the
-# emulator at build time, and a cold Wine outlasts the discovery's timeout.
+# Registers a GoogleTest program with CTest: the one way every test program is registered.
+# Natively each test case is its own CTest test, listed by running the program after it is built.
+# A cross build runs the program whole under the emulator instead: listing its cases would start
+# a Windows program at build time, and a cold Wine outlasts the listing's timeout.
+#   larkspur_add_gtest(target [DISCOVERY_TIMEOUT seconds] [PROPERTIES name value ...])
 function(larkspur_add_gtest target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "DISCOVERY_TIMEOUT" "PROPERTIES")
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "larkspur_add_gtest(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+    endif()
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    else()
-        gtest_discover_tests(${target})
+        if(arg_PROPERTIES)
+            set_tests_properties(${target} PROPERTIES ${arg_PROPERTIES})
+        endif()
+        return()
     endif()
+    set(options)
+    if(arg_DISCOVERY_TIMEOUT)
+        list(APPEND options DISCOVERY_TIMEOUT ${arg_DISCOVERY_TIMEOUT})
+    endif()
+    if(arg_PROPERTIES)
+        list(APPEND options PROPERTIES ${arg_PROPERTIES})
+    endif()
+    _gtest_discover_tests(${target} ${options})
+endfunction()
+
+# Nothing but larkspur_add_gtest may list a program's tests: a direct call would work natively and
+# break only the cross build, and only on a machine whose Wine is cold.
+function(gtest_discover_tests target)
+    message(FATAL_ERROR
+        "gtest_discover_tests(${target}) in ${CMAKE_CURRENT_LIST_FILE}: register test programs "
+        "with larkspur_add_gtest(${target} ...) instead, which does not start the program at "
+        "build time in a cross build.")
 endfunction()

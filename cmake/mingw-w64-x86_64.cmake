@@ -17,6 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 
-# Test programs and build-time tools run under Wine.
+# Test programs run under Wine, and only when CTest runs them inside scripts/with-wine.sh; a build
+# step that starts one fails with a message that names the fix.
 find_program(LARKSPUR_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${LARKSPUR_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_CURRENT_LIST_DIR}/wine-emulator.sh)

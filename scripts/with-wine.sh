@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a command with the Windows build's Wine prefix (kept under build/, made on first use), a
-# Wine server that stays up until the command ends, so that each program under test does not pay
-# for starting Wine afresh, and an X display (a virtual one when there is none).
+# Runs a command with a Wine prefix of its own, a Wine server that stays up until the command ends
+# (so that each program under test does not pay for starting Wine afresh), and an X display (a
+# virtual one when there is none). The prefix is made fresh and thrown away afterwards, so nothing
+# depends on the user's ~/.wine or on an earlier run; set WINEPREFIX to keep one of your own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,14 +11,27 @@ if [[ -z "${DISPLAY:-}" ]]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash scripts/with-wine.sh "$@"
 fi
 
-export WINEPREFIX="$PWD/build/windows/wineprefix"
+if [[ -z "${WINEPREFIX:-}" ]]; then
+    WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/larkspur-wine.XXXXXX")
+    throwaway_prefix=$WINEPREFIX
+fi
+export WINEPREFIX
 export WINEDEBUG=-all
 # No .NET or HTML engine: nothing here needs them, and their installers would wait for a click.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+export LARKSPUR_WINE_SESSION=1
 
-mkdir -p "$WINEPREFIX"
+cleanup() {
+    wineserver --kill 2>/dev/null || true
+    wineserver --wait 2>/dev/null || true
+    if [[ -n "${throwaway_prefix:-}" ]]; then
+        rm -rf "$throwaway_prefix"
+    fi
+}
+trap cleanup EXIT
+
+echo "Wine prefix: $WINEPREFIX"
 # The server daemonises; it refuses to start when one already serves this prefix, which is as good.
 wineserver --persistent || true
-trap 'wineserver --kill' EXIT
 wineboot --init >/dev/null 2>&1
 "$@"

@@ -9,6 +9,7 @@
 #include "app/bar_window_display.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "app/qt/termination_signals.h"
+#include "larkspur_version.h"
 #include "platform/linux/linux_platform.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "larkspur_version.h"
+
 namespace {
 
 class VersionBlock : public ::testing::Test {
@@ -40,8 +42,8 @@ TEST_F(VersionBlock, StringsInUsEnglishUtf16) {
         const char* name;
         const char* value;
     } expected[] = {
-        {"FileVersion", "1, 0, 0, 1"},
-        {"ProductVersion", "1, 0, 0, 1"},
+        {"FileVersion", LARKSPUR_VERSION_RESOURCE_TEXT},
+        {"ProductVersion", LARKSPUR_VERSION_RESOURCE_TEXT},
         {"FileDescription", "Larkspur MFC Application"},
         {"ProductName", "Larkspur Application"},
         {"InternalName", "Larkspur"},
@@ -60,14 +62,17 @@ TEST_F(VersionBlock, StringsInUsEnglishUtf16) {
     EXPECT_EQ(translation[1], 1200);
 }
 
-TEST_F(VersionBlock, FixedVersionsAreOneZeroZeroOne) {
+TEST_F(VersionBlock, FixedVersionsMatchTheTexts) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(block_.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000U);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001U);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000U);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001U);
+    const auto asText = [](DWORD high, DWORD low) {
+        return std::to_string(HIWORD(high)) + ", " + std::to_string(LOWORD(high)) + ", " +
+               std::to_string(HIWORD(low)) + ", " + std::to_string(LOWORD(low));
+    };
+    EXPECT_EQ(asText(fixed->dwFileVersionMS, fixed->dwFileVersionLS), String("FileVersion"));
+    EXPECT_EQ(asText(fixed->dwProductVersionMS, fixed->dwProductVersionLS),
+              String("ProductVersion"));
 }
 
 TEST(Manifest, DeclaresNoDependencyAndNoExecutionLevel) {

@@ -4,7 +4,7 @@
 # foreground window once per tick, the bar window sits at (1,1) in its template's size, an
 # unplugged module shows "No TQ9 Detected", Enter does nothing, and Escape and the "X" button end
 # the program.
-# Runs in WINEPREFIX (the windows test preset names it; scripts/with-wine.sh makes it), on DISPLAY or
+# Runs in the WINEPREFIX that scripts/with-wine.sh makes, on DISPLAY or
 # on a virtual display of its own. Leaves a screenshot of the bar window, the received text, the
 # driver call log and each tagged tick's cost in the work folder.
 set -euo pipefail
