@@ -23,6 +23,9 @@ enum OpCode : std::int32_t {
     OP_DELAY = 7,
     OP_REPEAT = 8,
     OP_END_REPEAT = 9,
+    // Types the character whose Unicode value is `arg` exactly, whatever the layout and the lock
+    // keys (IKeyboard::TypeCharacter). Only literal text compiles to it.
+    OP_TYPE_CHARACTER = 10,
 };
 
 // A plain value record. `press` and `op` hold the codes above but stay plain 32-bit integers,
@@ -32,7 +35,8 @@ struct KeyAction {
     std::uint32_t scan = 0;
     std::int32_t press = PRESS_TAP;
     std::int32_t op = OP_KEY;
-    std::int32_t arg = 0;  // milliseconds of OP_DELAY, count of OP_REPEAT
+    std::int32_t arg =
+        0;  // milliseconds of OP_DELAY, count of OP_REPEAT, OP_TYPE_CHARACTER's character
 
     friend bool operator==(const KeyAction&, const KeyAction&) = default;
 };

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/keystroke_engine.h"
+#include "platform/cp1252_text.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -81,7 +82,18 @@ public:
 
     void CompileLiteral() {
         for (std::size_t position = 0; position < script_.size();) {
-            position = CharacterStep(position);
+            const auto byte = static_cast<unsigned char>(script_[position]);
+            if (byte < 0x20 || byte == 0x7F) {
+                position = CharacterStep(position);
+                continue;
+            }
+            KeyAction character;
+            character.op = OP_TYPE_CHARACTER;
+            // An undefined byte stays the C1 control of its value, as Windows reads it, which no
+            // keyboard types.
+            character.arg = static_cast<std::int32_t>(lk::Cp1252ToUnicode(byte).value_or(byte));
+            Append(character);
+            ++position;
         }
     }
 

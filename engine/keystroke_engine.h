@@ -14,7 +14,9 @@ public:
     explicit CKeystrokeEngine(const std::string& script);
     // Compiles every byte of `text` as an ordinary character: no "<" opens a keyword. For text
     // from outside the program, such as a tag ID, which must not be able to press named keys,
-    // chords or pauses.
+    // chords or pauses. Each printable byte (Windows-1252) becomes one exact character, typed as
+    // itself on any layout and under any lock; control bytes keep their keys ("\r" Enter, "\n"
+    // CTRL+Enter, "\t" Tab), and the five bytes the code page leaves undefined type nothing.
     struct LiteralText {};
     CKeystrokeEngine(const std::string& text, LiteralText);
     // Releases CTRL, ALT and SHIFT, whatever the engine did.

@@ -11,9 +11,9 @@
 
 namespace {
 
-// Operations that type something or pause; an action outside this range ends a repeated block.
+// Operations that type something or pause; any other action ends a repeated block.
 bool IsBlockContent(std::int32_t op) {
-    return op >= OP_KEY && op <= OP_DELAY;
+    return (op >= OP_KEY && op <= OP_DELAY) || op == OP_TYPE_CHARACTER;
 }
 
 bool ForegroundIsListed(const CWindowEngine& finder) {
@@ -202,7 +202,7 @@ bool CKeystrokeEngine::PassCanHaveEffect(const ActionList& block, bool ctrlLocke
             continue;
         }
         UpdateLockFlags(action, ctrlLocked, altLocked, shiftLocked);
-        if (m_bTargetWindow || m_bKeyDelay) {
+        if (m_bTargetWindow || m_bKeyDelay || action.op == OP_TYPE_CHARACTER) {
             return true;
         }
         const bool sends =
@@ -222,7 +222,8 @@ bool CKeystrokeEngine::PlayAction(const KeyAction& action, CWindowEngine& finder
         }
         return true;
     }
-    if (action.op < OP_KEY || action.op > OP_ALT_UNLOCK) {
+    const bool typesCharacter = action.op == OP_TYPE_CHARACTER;
+    if ((action.op < OP_KEY || action.op > OP_ALT_UNLOCK) && !typesCharacter) {
         return true;
     }
     UpdateLockFlags(action, ctrlLocked, altLocked, shiftLocked);
@@ -246,7 +247,9 @@ bool CKeystrokeEngine::EmitAction(const KeyAction& action, CWindowEngine& finder
         }
     }
 
-    if (!IsHeldModifierRelease(action, ctrlLocked, altLocked, shiftLocked)) {
+    if (action.op == OP_TYPE_CHARACTER) {
+        lk::TypeCharacter(static_cast<char32_t>(action.arg));
+    } else if (!IsHeldModifierRelease(action, ctrlLocked, altLocked, shiftLocked)) {
         switch (action.press) {
             case PRESS_DOWN:
                 SendKeyDown(action);

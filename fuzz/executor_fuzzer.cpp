@@ -55,6 +55,12 @@ public:
     lk::UINT MapVirtualKeyA(lk::UINT code, lk::UINT mapType) override {
         return layout_.MapVirtualKeyA(code, mapType);
     }
+    bool TypeCharacter(char32_t) override {
+        if (++events_ > kEventBudget) {
+            throw OutOfBudget{};
+        }
+        return true;
+    }
 
     void ResetBudget() { events_ = 0; }
     bool IsDown(lk::BYTE vk) const { return down_[vk]; }
@@ -155,7 +161,7 @@ ActionList RawActions(fuzz::FuzzInput& input) {
         action.vk = input.Byte();
         action.scan = input.Byte();
         action.press = Code(input, PRESS_TAP + 2);
-        action.op = Code(input, OP_END_REPEAT + 2);
+        action.op = Code(input, OP_TYPE_CHARACTER + 2);
         const std::uint8_t arg = input.Byte();
         action.arg = arg >= 0xF0 ? static_cast<std::int32_t>(input.Word()) : arg - 8;
         actions.push_back(action);

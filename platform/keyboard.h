@@ -20,6 +20,12 @@ public:
     virtual SHORT VkKeyScanA(char ch) = 0;
     // With MAPVK_VK_TO_VSC: the scan code of a virtual-key code on the active layout, 0 if none.
     virtual UINT MapVirtualKeyA(UINT code, UINT mapType) = 0;
+    // Types exactly this character into the focused window, whatever the layout, its active
+    // group and the lock keys: with the key and modifiers the layout has for it, otherwise by a
+    // route of the backend's own (a key lent the character for one press, a Unicode event).
+    // Modifiers a caller holds are the caller's; the lock keys are as before afterwards. False,
+    // with nothing typed, for a character no window can show (see IsPrintableCharacter).
+    virtual bool TypeCharacter(char32_t character) = 0;
 };
 
 using KeyboardSlot = ServiceSlot<IKeyboard>;
@@ -35,6 +41,9 @@ inline SHORT VkKeyScanA(char ch) {
 }
 inline UINT MapVirtualKeyA(UINT code, UINT mapType) {
     return KeyboardSlot::Get().MapVirtualKeyA(code, mapType);
+}
+inline bool TypeCharacter(char32_t character) {
+    return KeyboardSlot::Get().TypeCharacter(character);
 }
 
 }  // namespace lk

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "platform/cp1252_text.h"
+
 namespace lk {
 namespace {
 
@@ -26,6 +28,13 @@ std::string DescribeEvents(const std::vector<KeyEvent>& events) {
         std::snprintf(time.data(), time.size(), "%6llums  ",
                       static_cast<unsigned long long>(event.timeMs));
         text += time.data();
+        if (event.character != 0) {
+            std::array<char, 16> code{};
+            std::snprintf(code.data(), code.size(), "U+%04X",
+                          static_cast<unsigned>(event.character));
+            text += std::string("char ") + code.data() + "\n";
+            continue;
+        }
         text += event.IsKeyUp() ? "up   " : "down ";
         text += KeyName(event.vk) + " (vk " + Hex(event.vk) + ", scan " + Hex(event.scan);
         if ((event.flags & KEYEVENTF_EXTENDEDKEY) != 0) {
@@ -48,6 +57,10 @@ std::string TypedText(const std::vector<KeyEvent>& events, const UsLayout& layou
     std::array<bool, 256> down{};
     std::string typed;
     for (const KeyEvent& event : events) {
+        if (event.character != 0) {
+            typed += static_cast<char>(UnicodeToCp1252(event.character).value_or('?'));
+            continue;
+        }
         const bool wasDown = down[event.vk];
         down[event.vk] = !event.IsKeyUp();
         if (event.IsKeyUp()) {

@@ -1,5 +1,7 @@
 #include "platform/sim/recording_keyboard.h"
 
+#include "platform/keys/typed_characters.h"
+
 namespace lk {
 
 RecordingKeyboard::RecordingKeyboard(UsLayout layout, IClock& clock)
@@ -34,6 +36,19 @@ SHORT RecordingKeyboard::VkKeyScanA(char ch) {
 
 UINT RecordingKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
     return layout_.MapVirtualKeyA(code, mapType);
+}
+
+bool RecordingKeyboard::TypeCharacter(char32_t character) {
+    if (!IsPrintableCharacter(character)) {
+        return false;
+    }
+    const std::uint64_t now = clock_.NowMs();
+    const std::lock_guard lock(mutex_);
+    KeyEvent event;
+    event.timeMs = now;
+    event.character = character;
+    events_.push_back(event);
+    return true;
 }
 
 void RecordingKeyboard::SetToggle(int vk, bool on) {

@@ -16,12 +16,15 @@
 
 namespace lk {
 
+// A key event, or a character typed exactly (TypeCharacter): then `character` is nonzero and the
+// key fields are zero.
 struct KeyEvent {
     BYTE vk = 0;
     BYTE scan = 0;
     DWORD flags = 0;
     DWORD_PTR extraInfo = 0;
     std::uint64_t timeMs = 0;
+    char32_t character = 0;
 
     bool IsKeyUp() const { return (flags & KEYEVENTF_KEYUP) != 0; }
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
@@ -37,6 +40,9 @@ public:
     SHORT GetKeyState(int vk) override;
     SHORT VkKeyScanA(char ch) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
+    // Records the character as one event; a character that is not printable is refused and
+    // leaves no trace.
+    bool TypeCharacter(char32_t character) override;
 
     // Sets the toggle of a lock key (VK_CAPITAL, VK_NUMLOCK, VK_SCROLL) as the user left it.
     void SetToggle(int vk, bool on);

@@ -12,6 +12,10 @@ public:
     SHORT GetKeyState(int vk) override;
     SHORT VkKeyScanA(char ch) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
+    // The key of the active layout that types the character, with SHIFT and AltGr (CTRL+ALT)
+    // as it needs; otherwise, and whenever Caps Lock is on (it changes letters, and the lock is
+    // the user's), the character itself as a Unicode event, which no lock changes.
+    bool TypeCharacter(char32_t character) override;
 };
 
 }  // namespace lk

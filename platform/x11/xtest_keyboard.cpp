@@ -1,39 +1,45 @@
 #include "platform/x11/xtest_keyboard.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon-x11.h>
 
 #include <vector>
+
+#include "platform/keys/typed_characters.h"
+#include "platform/xkb/keysym_unicode.h"
 
 namespace lk {
 namespace {
 
 constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
 
-// The modifiers a key type asks for to reach `level`: none for the first level, otherwise the
-// smallest of its map entries that needs nothing but Shift and the third-level modifier.
-std::optional<KeyLevel> LevelModifiers(const XkbKeyTypeRec& type, int level, unsigned level3Mask) {
-    if (level == 0) {
-        return KeyLevel{};
+struct ContextDeleter {
+    void operator()(xkb_context* context) const { xkb_context_unref(context); }
+};
+
+// Whether every key range a map notification names lies on keycodes in `keycodes`.
+bool OnlyTouches(const XkbMapNotifyEvent& event, const std::set<unsigned>& keycodes) {
+    if ((event.changed & XkbKeyTypesMask) != 0 && event.num_types != 0) {
+        return false;
     }
-    std::optional<KeyLevel> best;
-    for (int i = 0; i < type.map_count; ++i) {
-        const XkbKTMapEntryRec& entry = type.map[i];
-        if (!entry.active || entry.level != level) {
-            continue;
+    const auto within = [&keycodes](int first, int count) {
+        for (int keycode = first; keycode < first + count; ++keycode) {
+            if (keycodes.count(static_cast<unsigned>(keycode)) == 0) {
+                return false;
+            }
         }
-        const unsigned mask = entry.mods.mask;
-        if ((mask & ~(ShiftMask | level3Mask)) != 0 || (level3Mask == 0 && mask != ShiftMask)) {
-            continue;
-        }
-        KeyLevel candidate{0, (mask & ShiftMask) != 0, level3Mask != 0 && (mask & level3Mask) != 0};
-        if (!best || (candidate.shift + candidate.level3) < (best->shift + best->level3)) {
-            best = candidate;
-        }
-    }
-    return best;
+        return true;
+    };
+    return within(event.first_key_sym, event.num_key_syms) &&
+           within(event.first_key_act, event.num_key_acts) &&
+           within(event.first_key_behavior, event.num_key_behaviors) &&
+           within(event.first_key_explicit, event.num_key_explicit) &&
+           within(event.first_modmap_key, event.num_modmap_keys) &&
+           within(event.first_vmodmap_key, event.num_vmodmap_keys);
 }
 
 }  // namespace
@@ -54,76 +60,92 @@ std::unique_ptr<XTestKeyboard> XTestKeyboard::Create(XConnection& connection) {
     if (!XkbQueryExtension(display, &opcode, &xkbEventBase, &errorBase, &major, &minor)) {
         return nullptr;
     }
-    return std::unique_ptr<XTestKeyboard>(new XTestKeyboard(connection, xkbEventBase));
+    xcb_connection_t* xcb = XGetXCBConnection(display);
+    if (xkb_x11_setup_xkb_extension(
+            xcb, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr) == 0) {
+        return nullptr;
+    }
+    const int deviceId = xkb_x11_get_core_keyboard_device_id(xcb);
+    if (deviceId < 0) {
+        return nullptr;
+    }
+    auto keyboard =
+        std::unique_ptr<XTestKeyboard>(new XTestKeyboard(connection, xkbEventBase, deviceId));
+    return keyboard->keymap_ ? std::move(keyboard) : nullptr;
 }
 
-XTestKeyboard::XTestKeyboard(XConnection& connection, int xkbEventBase)
-    : connection_(connection), display_(connection.display()), xkbEventBase_(xkbEventBase) {
+XTestKeyboard::XTestKeyboard(XConnection& connection, int xkbEventBase, int deviceId)
+    : connection_(connection),
+      display_(connection.display()),
+      xkbEventBase_(xkbEventBase),
+      deviceId_(deviceId),
+      lender_(std::make_unique<KeycodeLender>(display_)) {
     XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
                     XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
     XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask,
                           XkbGroupStateMask);
+    XkbStateRec state{};
+    XkbGetState(display_, XkbUseCoreKbd, &state);
+    group_ = state.group;
+    lockedModifiers_ = state.locked_mods;
     Rebuild();
 }
 
 void XTestKeyboard::Refresh() {
-    bool changed = false;
+    // The state's reply comes after every notification the server sent before it, so a layout
+    // switched by another client just now is among the events taken below.
+    XkbStateRec state{};
+    XkbGetState(display_, XkbUseCoreKbd, &state);
+    lockedModifiers_ = state.locked_mods;
+    bool changed = state.group != group_;
+    group_ = state.group;
     while (XPending(display_) > 0) {
         XEvent event{};
         XNextEvent(display_, &event);
-        if (event.type == xkbEventBase_) {
-            changed = true;
+        if (event.type != xkbEventBase_) {
+            continue;
+        }
+        const auto& any = reinterpret_cast<const XkbAnyEvent&>(event);
+        if (any.xkb_type == XkbMapNotify &&
+            OnlyTouches(reinterpret_cast<const XkbMapNotifyEvent&>(event), lender_->EverLent())) {
+            continue;
+        }
+        if (any.xkb_type == XkbMapNotify || any.xkb_type == XkbNewKeyboardNotify) {
+            keymap_.reset();
         }
     }
-    if (changed) {
+    if (changed || !keymap_) {
         Rebuild();
     }
 }
 
 void XTestKeyboard::Rebuild() {
-    XkbDescPtr xkb = XkbGetMap(display_, XkbAllClientInfoMask, XkbUseCoreKbd);
-    if (xkb == nullptr) {
+    if (!keymap_) {
+        const std::unique_ptr<xkb_context, ContextDeleter> context(
+            xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+        if (context) {
+            keymap_.reset(xkb_x11_keymap_new_from_device(context.get(), XGetXCBConnection(display_),
+                                                         deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS));
+        }
+    }
+    if (!keymap_) {
         snapshot_ = KeymapSnapshot();
+        keys_ = LayoutKeys();
         return;
     }
-    XkbStateRec state{};
-    XkbGetState(display_, XkbUseCoreKbd, &state);
-
-    unsigned level3Mask = 0;
-    for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
-        if (XkbKeyNumGroups(xkb, keycode) > 0 &&
-            XkbKeySymEntry(xkb, keycode, 0, 0) == XK_ISO_Level3_Shift) {
-            level3Mask |= xkb->map->modmap[keycode];
-        }
-    }
-
-    std::vector<KeymapKey> keys;
-    for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
-        const int groups = XkbKeyNumGroups(xkb, keycode);
-        if (groups == 0) {
-            continue;
-        }
-        // A group beyond the key's own wraps around, the default of XKB.
-        const int group = state.group % groups;
-        const XkbKeyTypeRec* type = XkbKeyKeyType(xkb, keycode, group);
-        KeymapKey key{static_cast<unsigned>(keycode), {}};
-        for (int level = 0; level < type->num_levels && level < 4; ++level) {
-            auto modifiers = LevelModifiers(*type, level, level3Mask);
-            KeyLevel entry = modifiers.value_or(KeyLevel{});
-            entry.keysym =
-                modifiers ? static_cast<KeySymValue>(XkbKeySymEntry(xkb, keycode, level, group))
-                          : 0;
-            key.levels.push_back(entry);
-        }
-        keys.push_back(std::move(key));
-    }
-    XkbFreeKeyboard(xkb, 0, True);
-    snapshot_ = KeymapSnapshot(keys);
+    snapshot_ = KeymapSnapshot::FromKeymap(keymap_.get(), group_);
+    keys_ = LayoutKeys(keymap_.get(), group_);
 }
 
 const KeymapSnapshot& XTestKeyboard::Snapshot() {
     Refresh();
     return snapshot_;
+}
+
+const LayoutKeys& XTestKeyboard::Keys() {
+    Refresh();
+    return keys_;
 }
 
 void XTestKeyboard::SendKey(unsigned keycode, bool down) {
@@ -171,6 +193,57 @@ void XTestKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*ext
         }
     }
     XFlush(display_);
+}
+
+bool XTestKeyboard::TypeCharacter(char32_t character) {
+    if (!IsPrintableCharacter(character)) {
+        return false;
+    }
+    Refresh();
+    const unsigned unlock = lockedModifiers_ & keys_.LevelModifierMask();
+    if (unlock != 0) {
+        XkbLockModifiers(display_, XkbUseCoreKbd, unlock, 0);
+    }
+    bool typed = false;
+    auto stroke = keys_.Find(character);
+    // A keymap read while a keycode was lent shows the loan as a key of the layout.
+    if (stroke && lender_->EverLent().count(stroke->keycode) != 0) {
+        stroke.reset();
+    }
+    if (stroke) {
+        TypeStroke(*stroke);
+        typed = true;
+    } else if (const auto keysym = UnicodeToKeysym(character)) {
+        std::vector<unsigned> spare = keys_.SpareKeycodes();
+        spare.insert(spare.end(), lender_->EverLent().begin(), lender_->EverLent().end());
+        typed = lender_->Type(*keysym, spare);
+    }
+    if (unlock != 0) {
+        XkbLockModifiers(display_, XkbUseCoreKbd, unlock, unlock);
+    }
+    XFlush(display_);
+    return typed;
+}
+
+void XTestKeyboard::TypeStroke(const CharacterStroke& stroke) {
+    std::vector<unsigned> modifiers;
+    if (stroke.level3) {
+        modifiers.push_back(*keys_.Level3Keycode());
+    }
+    if (stroke.level5) {
+        modifiers.push_back(*keys_.Level5Keycode());
+    }
+    if (stroke.shift) {
+        modifiers.push_back(*keys_.ShiftKeycode());
+    }
+    for (const unsigned keycode : modifiers) {
+        SendKey(keycode, true);
+    }
+    SendKey(stroke.keycode, true);
+    SendKey(stroke.keycode, false);
+    for (auto keycode = modifiers.rbegin(); keycode != modifiers.rend(); ++keycode) {
+        SendKey(*keycode, false);
+    }
 }
 
 bool XTestKeyboard::LockIndicator(const char* name, bool& driven) {

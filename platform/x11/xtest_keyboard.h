@@ -1,14 +1,18 @@
 #pragma once
 // The keyboard on an X11 desktop: key events through the XTest extension, the layout from XKB.
-// The layout is copied into a snapshot, made again whenever the server's keymap or the active
-// group changes.
+// The server's keymap is read through xkbcommon-x11 and read again whenever the server says it
+// or the active group changed; every event first asks the server for its state, so the first
+// key after a layout switch already uses the new layout.
 
 #include <memory>
 #include <optional>
 
 #include "platform/keyboard.h"
-#include "platform/x11/keymap_snapshot.h"
+#include "platform/x11/keycode_lender.h"
 #include "platform/x11/x_connection.h"
+#include "platform/xkb/keymap_snapshot.h"
+#include "platform/xkb/layout_keys.h"
+#include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
 
@@ -24,16 +28,23 @@ public:
     SHORT GetKeyState(int vk) override;
     SHORT VkKeyScanA(char ch) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
+    // The key of the active group that types the character, with Shift, the third- and
+    // fifth-level keys as it needs; a character the group lacks goes on a keycode the keymap
+    // leaves empty, lent to it until typing pauses (KeycodeLender). Caps Lock, Shift Lock and
+    // locked level shifts are unlocked for the character and locked again after it.
+    bool TypeCharacter(char32_t character) override;
 
     const KeymapSnapshot& Snapshot();
+    const LayoutKeys& Keys();
 
 private:
-    XTestKeyboard(XConnection& connection, int xkbEventBase);
-    // Takes the server's pending notifications and makes the snapshot again after a change of
-    // keymap or group.
+    XTestKeyboard(XConnection& connection, int xkbEventBase, int deviceId);
+    // Asks the server for the active group and the locked modifiers, takes its pending
+    // notifications and reads the keymap again after a change of keymap or group.
     void Refresh();
     void Rebuild();
     void SendKey(unsigned keycode, bool down);
+    void TypeStroke(const CharacterStroke& stroke);
     // Brings the keys we hold for CTRL and ALT in line with what the caller holds.
     void ApplyModifiers();
     bool LockIndicator(const char* name, bool& driven);
@@ -41,7 +52,13 @@ private:
     XConnection& connection_;
     XDisplay* display_;
     int xkbEventBase_;
+    int deviceId_;
+    XkbKeymapPtr keymap_;
+    unsigned group_ = 0;
+    unsigned lockedModifiers_ = 0;
     KeymapSnapshot snapshot_;
+    LayoutKeys keys_;
+    std::unique_ptr<KeycodeLender> lender_;
     // What the caller holds, and what we hold for it on the server.
     bool ctrlHeld_ = false;
     bool altHeld_ = false;

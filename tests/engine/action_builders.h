@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/key_action.h"
+#include "platform/cp1252_text.h"
 #include "platform/keys/us_layout.h"
 
 namespace engine_test {
@@ -51,14 +52,14 @@ inline KeyAction Counted(OpCode op, std::int32_t arg = 0) {
 }
 
 // Zeroes what no one reads, so that lists can be compared whole: the key of OP_REPEAT, OP_DELAY
-// and OP_END_REPEAT, and the arg of every other action.
+// and OP_END_REPEAT, and the arg of every action but those and OP_TYPE_CHARACTER.
 inline ActionList Comparable(ActionList actions) {
     for (KeyAction& action : actions) {
         if (action.op >= OP_DELAY && action.op <= OP_END_REPEAT) {
             action.vk = 0;
             action.scan = 0;
         }
-        if (action.op != OP_DELAY && action.op != OP_REPEAT) {
+        if (action.op != OP_DELAY && action.op != OP_REPEAT && action.op != OP_TYPE_CHARACTER) {
             action.arg = 0;
         }
     }
@@ -99,6 +100,27 @@ inline ActionList TapAll(const std::string& text) {
     for (const char ch : text) {
         const ActionList one = Tap(ch);
         actions.insert(actions.end(), one.begin(), one.end());
+    }
+    return actions;
+}
+
+// One character typed exactly, whatever the layout.
+inline KeyAction TypeExactly(char32_t character) {
+    return Counted(OP_TYPE_CHARACTER, static_cast<std::int32_t>(character));
+}
+
+// What literal text compiles to: each printable byte its Windows-1252 character typed exactly
+// (an undefined byte its C1 control, which types nothing), each control byte its keys.
+inline ActionList LiteralAll(const std::string& text) {
+    ActionList actions;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x20 || byte == 0x7F) {
+            const ActionList keys = Tap(ch);
+            actions.insert(actions.end(), keys.begin(), keys.end());
+        } else {
+            actions.push_back(TypeExactly(lk::Cp1252ToUnicode(byte).value_or(byte)));
+        }
     }
     return actions;
 }

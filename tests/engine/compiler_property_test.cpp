@@ -254,7 +254,7 @@ TEST_F(CompilerPropertyTest, RandomScriptsCompileAsThePlainRulesSay) {
     }
 }
 
-TEST_F(CompilerPropertyTest, TextWithoutBracketsCompilesAsLiteralText) {
+TEST_F(CompilerPropertyTest, TextWithoutBracketsTapsAsAScriptAndTypesExactlyAsLiteralText) {
     std::mt19937 random(4711);
     std::uniform_int_distribution<std::size_t> length(0, 4096);
     std::size_t compiledBytes = 0;
@@ -264,12 +264,12 @@ TEST_F(CompilerPropertyTest, TextWithoutBracketsCompilesAsLiteralText) {
         compiledBytes += text.size();
         const CKeystrokeEngine compiled(text);
         const CKeystrokeEngine literal(text, CKeystrokeEngine::LiteralText{});
-        ASSERT_EQ(compiled.Actions(), literal.Actions()) << "text \"" << text << "\"";
-        ASSERT_EQ(literal.Actions(), TapAll(text));
+        ASSERT_EQ(compiled.Actions(), TapAll(text)) << "text \"" << text << "\"";
+        ASSERT_EQ(literal.Actions(), LiteralAll(text)) << "text \"" << text << "\"";
     }
 }
 
-TEST_F(CompilerPropertyTest, LiteralTextTapsEveryByteOnce) {
+TEST_F(CompilerPropertyTest, LiteralTextTypesEveryByteOnce) {
     std::mt19937 random(99);
     const std::string text = RandomScript(random, 1'000'000);
     const CKeystrokeEngine literal(text, CKeystrokeEngine::LiteralText{});
@@ -278,7 +278,9 @@ TEST_F(CompilerPropertyTest, LiteralTextTapsEveryByteOnce) {
                       [](const KeyAction& action) { return action.press == PRESS_TAP; });
     EXPECT_EQ(static_cast<std::size_t>(taps), text.size());
     EXPECT_TRUE(std::all_of(literal.Actions().begin(), literal.Actions().end(),
-                            [](const KeyAction& action) { return action.op == OP_KEY; }));
+                            [](const KeyAction& action) {
+                                return action.op == OP_KEY || action.op == OP_TYPE_CHARACTER;
+                            }));
 }
 
 TEST_F(CompilerPropertyTest, ReadArgumentMatchesAPlainSearch) {

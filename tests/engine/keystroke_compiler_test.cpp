@@ -148,13 +148,17 @@ TEST_F(CompilerTest, LockStateKeywordsReadTheStateAtCompileTime) {
     EXPECT_EQ(Comparable(engine.Actions()), tapCaps) << "the list does not follow the state";
 }
 
-TEST_F(CompilerTest, EveryByteCompilesThroughTheLayout) {
+// A script's characters go through the layout; literal text's printable characters are typed
+// exactly and only its control bytes take keys.
+TEST_F(CompilerTest, EveryByteCompilesThroughTheLayoutOrExactly) {
     for (int byte = 0; byte < 256; ++byte) {
         const std::string text(1, static_cast<char>(byte));
         SCOPED_TRACE("byte " + std::to_string(byte));
         EXPECT_EQ(Compiled(text), Tap(static_cast<char>(byte)));
-        EXPECT_EQ(CompiledLiteral(text), Tap(static_cast<char>(byte)));
+        EXPECT_EQ(CompiledLiteral(text), LiteralAll(text));
     }
+    EXPECT_EQ(CompiledLiteral("A\r\n\x80"),
+              Join({{TypeExactly(U'A')}, Tap('\r'), Tap('\n'), {TypeExactly(U'\u20AC')}}));
     EXPECT_EQ(Compiled(std::string("a\0b", 3)), TapAll(std::string("a\0b", 3)));
 }
 
@@ -163,7 +167,7 @@ TEST_F(CompilerTest, LiteralTextOpensNoKeyword) {
         "<ENTER>", "<CTRL>c", "<REPEAT 3>x<END_REPEAT>", "<DELAY 250>", "<", "E0040150A1B2C3D4\r\n",
     };
     for (const std::string& text : texts) {
-        EXPECT_EQ(CompiledLiteral(text), TapAll(text)) << text;
+        EXPECT_EQ(CompiledLiteral(text), LiteralAll(text)) << text;
     }
     EXPECT_EQ(CompiledLiteral(""), ActionList{});
 }

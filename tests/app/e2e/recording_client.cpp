@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
             XNextEvent(display, &event);
             if (event.type == MapNotify) {
                 XSetInputFocus(display, window, RevertToParent, CurrentTime);
+            } else if (event.type == MappingNotify) {
+                // As Xlib asks of every client: the keymap changed, take the new one.
+                XRefreshKeyboardMapping(&event.xmapping);
             } else if (event.type == KeyPress) {
                 char bytes[32] = {};
                 KeySym keysym = NoSymbol;
@@ -99,7 +102,7 @@ int main(int argc, char** argv) {
                 for (int i = 0; i < count; ++i) {
                     std::fprintf(log, "%02x", static_cast<unsigned char>(bytes[i]));
                 }
-                std::fputc('\n', log);
+                std::fprintf(log, " keycode=%u\n", event.xkey.keycode);
                 if (keysym == XK_Return && (event.xkey.state & ControlMask) != 0) {
                     text += '\n';
                 } else {

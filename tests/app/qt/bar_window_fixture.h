@@ -38,6 +38,13 @@ public:
     UINT MapVirtualKeyA(UINT code, UINT mapType) override {
         return inner_.MapVirtualKeyA(code, mapType);
     }
+    bool TypeCharacter(char32_t character) override {
+        const bool typed = inner_.TypeCharacter(character);
+        if (onEvent) {
+            onEvent(0, 0);
+        }
+        return typed;
+    }
 
 private:
     RecordingKeyboard& inner_;

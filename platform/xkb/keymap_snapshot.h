@@ -1,15 +1,16 @@
 #pragma once
-// The active keyboard layout as Windows programs ask about it, answered from a copy of the X
-// server's keymap: for every keycode, the keysym of each shift level in the current group and
-// the modifiers that reach that level. It holds no connection, so tests build it from fixed
-// tables.
+// The active keyboard layout as Windows programs ask about it, answered from a copy of an XKB
+// keymap: for every keycode, the keysym of each shift level in the current group and the
+// modifiers that reach that level. It holds no connection, so tests build it from fixed tables.
 
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "platform/win_types.h"
-#include "platform/x11/keysym_unicode.h"
+#include "platform/xkb/keysym_unicode.h"
+
+struct xkb_keymap;
 
 namespace lk {
 
@@ -29,10 +30,13 @@ class KeymapSnapshot {
 public:
     KeymapSnapshot() = default;
     explicit KeymapSnapshot(const std::vector<KeymapKey>& keys);
+    // The keys of one group of a compiled keymap (counting from 0).
+    static KeymapSnapshot FromKeymap(xkb_keymap* keymap, unsigned group);
 
     // As VkKeyScanA answers: the key's virtual-key code in the low byte, bit 8 SHIFT, bits 9 and
     // 10 CTRL and ALT together for a character behind the third-level shift (Windows reads
-    // CTRL+ALT as AltGr), -1 for a byte no key of the layout types.
+    // CTRL+ALT as AltGr), -1 for a byte no key of the layout types. Control bytes come from the
+    // keys every Windows layout types them with (platform/keys), where this layout has them.
     SHORT VkKeyScanA(char ch) const;
     // With MAPVK_VK_TO_VSC: the key's set-1 scan code, 0 for a code with no key; other map types
     // answer 0.

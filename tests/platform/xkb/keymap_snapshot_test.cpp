@@ -1,11 +1,16 @@
-#include "platform/x11/keymap_snapshot.h"
+#include "platform/xkb/keymap_snapshot.h"
 
 #include <X11/keysym.h>
-
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon.h>
 
+#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "platform/keys/typed_characters.h"
+#include "platform/keys/us_layout.h"
+#include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
 namespace {
@@ -199,6 +204,62 @@ TEST(KeymapSnapshotTest, MapsVirtualKeysToScanCodesAndKeycodes) {
     EXPECT_EQ(us.MapVirtualKeyA(VK_PAUSE, MAPVK_VK_TO_VSC), 0U) << "no Pause key in this table";
     EXPECT_EQ(us.MapVirtualKeyA('A', 1), 0U);
     EXPECT_FALSE(us.KeycodeOf(VK_PAUSE).has_value());
+}
+
+struct StateDeleter {
+    void operator()(xkb_state* state) const { xkb_state_unref(state); }
+};
+
+// What a key types with the modifiers of a VkKeyScanA answer, by the keymap's own rules.
+char32_t Types(xkb_keymap* keymap, const KeymapSnapshot& layout, unsigned keycode, SHORT answer) {
+    std::unique_ptr<xkb_state, StateDeleter> state(xkb_state_new(keymap));
+    if ((answer & kScanAltGrBits) != 0) {
+        xkb_state_update_key(state.get(), *layout.Level3Keycode(), XKB_KEY_DOWN);
+    }
+    if ((answer & kScanShiftBit) != 0) {
+        xkb_state_update_key(state.get(), *layout.KeycodeOf(VK_SHIFT), XKB_KEY_DOWN);
+    }
+    return xkb_state_key_get_utf32(state.get(), keycode);
+}
+
+// The key VkKeyScanA names must be the key a key event for that name presses: on Dvorak and
+// Hungarian the US places of E and 0 type other characters, and naming keys by place sent
+// those.
+TEST(KeymapSnapshotTest, EveryAnsweredKeyTypesItsCharacter) {
+    for (const char* layout : {"us", "de", "hu", "fr", "ru", "ara"}) {
+        for (const char* variant : {"", "dvorak"}) {
+            if (*variant != '\0' && std::string_view(layout) != "us") {
+                continue;
+            }
+            const XkbKeymapPtr keymap = CompileKeymap({layout, variant, "", "", ""});
+            ASSERT_NE(keymap, nullptr) << layout;
+            const KeymapSnapshot snapshot = KeymapSnapshot::FromKeymap(keymap.get(), 0);
+            for (int byte = 0x20; byte < 0x7F; ++byte) {
+                const SHORT answer = snapshot.VkKeyScanA(static_cast<char>(byte));
+                if (answer == kNoKeyScan) {
+                    continue;
+                }
+                const auto keycode = snapshot.KeycodeOf(static_cast<BYTE>(answer & 0xFF));
+                ASSERT_TRUE(keycode) << layout << "(" << variant << ") '" << char(byte) << "'";
+                EXPECT_EQ(Types(keymap.get(), snapshot, *keycode, answer),
+                          static_cast<char32_t>(byte))
+                    << layout << "(" << variant << ") '" << char(byte) << "'";
+            }
+        }
+    }
+}
+
+// The control characters come from one table of Windows keys, the US reference layout's too.
+TEST(KeymapSnapshotTest, ControlCharactersAsTheUsReferenceLayoutTypesThem) {
+    const XkbKeymapPtr keymap = CompileKeymap({"us", "", "", "", ""});
+    ASSERT_NE(keymap, nullptr);
+    const KeymapSnapshot snapshot = KeymapSnapshot::FromKeymap(keymap.get(), 0);
+    const class UsLayout reference;
+    for (int byte = 0; byte <= 0x7F; byte = byte == 0x1F ? 0x7F : byte + 1) {
+        EXPECT_EQ(snapshot.VkKeyScanA(static_cast<char>(byte)),
+                  reference.VkKeyScanA(static_cast<char>(byte)))
+            << "byte 0x" << std::hex << byte;
+    }
 }
 
 }  // namespace
