@@ -239,37 +239,21 @@ UINT VirtualKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
 
 void VirtualKeyboard::Tap(const CharacterKey& key) {
     const EvdevCode shift = *VirtualKeymap::CodeOf(VK_SHIFT);
-    const EvdevCode ctrl = *VirtualKeymap::CodeOf(VK_CONTROL);
-    // Caps Lock would turn the case of letters, a held Shift the level: the character is typed
-    // with neither, whatever the caller holds or locked, and both come back afterwards.
+    // Caps Lock would turn the case of letters: the character is typed without it, and it is
+    // locked again afterwards. Modifiers the caller holds stay held.
     const std::uint32_t locked = Locked();
     const std::uint32_t caps = ModifierMask(XKB_MOD_NAME_CAPS);
-    const bool heldShift = held_.count(shift) != 0;
-    const bool addShift = key.shift && !heldShift;
-    const bool dropShift = !key.shift && heldShift;
-    const bool addCtrl = key.ctrl && held_.count(ctrl) == 0;
+    const bool addShift = key.shift && held_.count(shift) == 0;
     if ((locked & caps) != 0) {
         SetLocked(locked & ~caps);
     }
-    if (dropShift) {
-        SendKey(shift, false);
-    }
     if (addShift) {
         SendKey(shift, true);
-    }
-    if (addCtrl) {
-        SendKey(ctrl, true);
     }
     SendKey(key.code, true);
     SendKey(key.code, false);
-    if (addCtrl) {
-        SendKey(ctrl, false);
-    }
     if (addShift) {
         SendKey(shift, false);
-    }
-    if (dropShift) {
-        SendKey(shift, true);
     }
     if ((locked & caps) != 0) {
         SetLocked(locked);

@@ -50,9 +50,8 @@ public:
     SHORT VkKeyScanA(char ch) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
 
-    // Types one character exactly: from its US key, or from a spare key that the keymap gains
-    // for it. CR is Return, LF CTRL+Return. False for a character with no keysym.
-    bool TypeCharacter(char32_t character);
+    // From its US key, or from a spare key that the keymap gains for it.
+    bool TypeCharacter(char32_t character) override;
 
 private:
     VirtualKeyboard(WaylandConnection& connection, zwp_virtual_keyboard_v1* keyboard,

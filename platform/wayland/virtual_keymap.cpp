@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 #include "platform/keys/key_table.h"
+#include "platform/keys/typed_characters.h"
 #include "platform/keys/us_layout.h"
+#include "platform/xkb/keysym_unicode.h"
 
 namespace lk {
 namespace {
@@ -122,16 +124,14 @@ std::optional<EvdevCode> VirtualKeymap::CodeOf(BYTE vk) {
 }
 
 std::optional<CharacterKey> VirtualKeymap::Find(char32_t character) const {
+    if (!IsPrintableCharacter(character)) {
+        return std::nullopt;
+    }
     if (character < 0x80) {
         const auto scan =
             static_cast<std::uint16_t>(UsLayout().VkKeyScanA(static_cast<char>(character)));
-        const unsigned modifiers = scan >> 8U;
-        // Only CR and LF of the characters that need CTRL: the others are shortcuts, not text.
-        const bool allowed = modifiers <= 1 || character == '\n';
-        if (scan != 0xFFFF && allowed) {
-            if (const auto code = CodeOf(static_cast<BYTE>(scan & 0xFFU))) {
-                return CharacterKey{*code, (modifiers & 1U) != 0, (modifiers & 2U) != 0};
-            }
+        if (const auto code = CodeOf(static_cast<BYTE>(scan & 0xFFU))) {
+            return CharacterKey{*code, (scan & kScanShiftBit) != 0};
         }
     }
     const auto spare = std::find_if(spares_.begin(), spares_.end(), [character](const Spare& s) {
@@ -140,19 +140,18 @@ std::optional<CharacterKey> VirtualKeymap::Find(char32_t character) const {
     if (spare == spares_.end()) {
         return std::nullopt;
     }
-    return CharacterKey{kFirstSpare + static_cast<EvdevCode>(spare - spares_.begin()), false,
-                        false};
+    return CharacterKey{kFirstSpare + static_cast<EvdevCode>(spare - spares_.begin()), false};
 }
 
 std::optional<CharacterKey> VirtualKeymap::Assign(char32_t character) {
     if (const auto known = Find(character)) {
         return known;
     }
-    const std::uint32_t keysym = xkb_utf32_to_keysym(character);
-    if (keysym == XKB_KEY_NoSymbol || character < 0x20 || (character >= 0x7F && character < 0xA0)) {
+    const auto keysym = IsPrintableCharacter(character) ? UnicodeToKeysym(character) : std::nullopt;
+    if (!keysym) {
         return std::nullopt;
     }
-    const Spare fresh{character, keysym, ++uses_};
+    const Spare fresh{character, *keysym, ++uses_};
     constexpr std::size_t kSpareCount = kLastSpare - kFirstSpare + 1;
     std::size_t slot = spares_.size();
     if (spares_.size() < kSpareCount) {
@@ -164,7 +163,7 @@ std::optional<CharacterKey> VirtualKeymap::Assign(char32_t character) {
         slot = static_cast<std::size_t>(oldest - spares_.begin());
         *oldest = fresh;
     }
-    return CharacterKey{kFirstSpare + static_cast<EvdevCode>(slot), false, false};
+    return CharacterKey{kFirstSpare + static_cast<EvdevCode>(slot), false};
 }
 
 void VirtualKeymap::Touch(char32_t character) {

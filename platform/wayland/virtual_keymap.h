@@ -18,11 +18,10 @@ namespace lk {
 // A key as the keyboard protocol numbers it (Linux evdev codes; XKB adds 8).
 using EvdevCode = std::uint32_t;
 
-// A key and the modifiers held while it is tapped.
+// A key, and whether Shift is held while it is tapped.
 struct CharacterKey {
     EvdevCode code = 0;
     bool shift = false;
-    bool ctrl = false;
 };
 
 class VirtualKeymap {
@@ -35,12 +34,11 @@ public:
     // The key that a key event for `vk` presses; nothing for a code no key has.
     static std::optional<EvdevCode> CodeOf(BYTE vk);
 
-    // The key typing `character` in the keymap as it stands; nothing when it needs a spare key
-    // that it does not have yet.
+    // The key typing a printable `character` in the keymap as it stands; nothing when it needs a
+    // spare key that it does not have yet.
     std::optional<CharacterKey> Find(char32_t character) const;
-    // A spare key for a character no US key types. When all are taken, the one used longest ago
-    // is given up. Nothing for a character with no keysym (a control character other than the
-    // ones Find answers).
+    // A spare key for a printable character no US key types. When all are taken, the one used
+    // longest ago is given up. Nothing for a character that is not printable.
     std::optional<CharacterKey> Assign(char32_t character);
     // Marks a spare key as used now, so that Assign gives up others first.
     void Touch(char32_t character);

@@ -168,20 +168,22 @@ count=$(ids_in recorder-one.log)
 sleep 2
 [[ $(ids_in recorder-one.log) == "$count" ]] || fail "typing went on after the unplug"
 
-echo "--- targeting by title and by class"
+echo "--- targeting by title and by class, with characters of no US key"
 start_recorder "Recorder Two" RecTwo recorder-two.log
-for layout in us de; do
+# Literal text is Windows-1252: é € ß Ü as the program's bytes.
+beyond_us=$(printf '\xe9\x80\xdf\xdc')
+for layout in us de fr; do
     sway_command input type:keyboard xkb_layout "$layout"
     before_one=$(received recorder-one.log)
     before_two=$(received recorder-two.log)
-    run "$type_into" --title "recorder one" --literal "to one a@{b zy" >>"$work/targeting.log" ||
-        fail "targeting by title gave up ($layout)"
-    run "$type_into" --class RecTwo --literal "to two a@{b zy" >>"$work/targeting.log" ||
-        fail "targeting by class gave up ($layout)"
+    run "$type_into" --title "recorder one" --literal "to one a@{b zy $beyond_us" \
+        >>"$work/targeting.log" || fail "targeting by title gave up ($layout)"
+    run "$type_into" --class RecTwo --literal "to two a@{b zy $beyond_us" \
+        >>"$work/targeting.log" || fail "targeting by class gave up ($layout)"
     sleep 0.3
-    [[ $(received recorder-one.log) == "${before_one}to one a@{b zy" ]] ||
+    [[ $(received recorder-one.log) == "${before_one}to one a@{b zy é€ßÜ" ]] ||
         fail "recorder one got '$(received recorder-one.log)' on $layout"
-    [[ $(received recorder-two.log) == "${before_two}to two a@{b zy" ]] ||
+    [[ $(received recorder-two.log) == "${before_two}to two a@{b zy é€ßÜ" ]] ||
         fail "recorder two got '$(received recorder-two.log)' on $layout"
 done
 run "$type_into" --title "no such window" --literal "lost" >>"$work/targeting.log" &&

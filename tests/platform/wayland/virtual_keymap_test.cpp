@@ -29,9 +29,6 @@ public:
         if (key.shift) {
             xkb_state_update_key(state.get(), *VirtualKeymap::CodeOf(VK_SHIFT) + 8, XKB_KEY_DOWN);
         }
-        if (key.ctrl) {
-            xkb_state_update_key(state.get(), *VirtualKeymap::CodeOf(VK_CONTROL) + 8, XKB_KEY_DOWN);
-        }
         return xkb_state_key_get_utf32(state.get(), key.code + 8);
     }
 
@@ -54,25 +51,16 @@ TEST(VirtualKeymapTest, EveryPrintableAsciiCharacterTypesItselfFromItsUsKey) {
         const auto key = keymap.Find(c);
         ASSERT_TRUE(key.has_value()) << static_cast<unsigned>(c);
         EXPECT_LT(key->code, VirtualKeymap::kFirstSpare);
-        EXPECT_FALSE(key->ctrl);
         EXPECT_EQ(compiled.Types(*key), c) << static_cast<unsigned>(c);
     }
 }
 
-TEST(VirtualKeymapTest, LineEndsAreReturnAndCtrlReturn) {
+TEST(VirtualKeymapTest, ControlCharactersAreKeysNotCharacters) {
     VirtualKeymap keymap;
-    const CompiledKeymap compiled(keymap);
-    const auto cr = keymap.Find('\r');
-    const auto lf = keymap.Find('\n');
-    ASSERT_TRUE(cr && lf);
-    EXPECT_EQ(cr->code, lf->code);
-    EXPECT_EQ(compiled.KeysymOf(cr->code), static_cast<xkb_keysym_t>(XKB_KEY_Return));
-    EXPECT_FALSE(cr->ctrl);
-    EXPECT_TRUE(lf->ctrl);
-    // Other control characters are shortcuts, not text.
-    EXPECT_FALSE(keymap.Find(0x03).has_value());
-    EXPECT_FALSE(keymap.Assign(0x03).has_value());
-    EXPECT_FALSE(keymap.Assign(0x85).has_value());
+    for (const char32_t c : {U'\r', U'\n', U'\t', char32_t{0x03}, char32_t{0x7F}, char32_t{0x85}}) {
+        EXPECT_FALSE(keymap.Find(c).has_value()) << static_cast<unsigned>(c);
+        EXPECT_FALSE(keymap.Assign(c).has_value()) << static_cast<unsigned>(c);
+    }
 }
 
 TEST(VirtualKeymapTest, NamedKeysCarryTheirKeysyms) {
@@ -81,7 +69,8 @@ TEST(VirtualKeymapTest, NamedKeysCarryTheirKeysyms) {
         xkb_keysym_t keysym;
     };
     const Case cases[] = {
-        {VK_ESCAPE, XKB_KEY_Escape},     {VK_F1 + 4, XKB_KEY_F5},
+        {VK_ESCAPE, XKB_KEY_Escape},     {VK_RETURN, XKB_KEY_Return},
+        {VK_BACK, XKB_KEY_BackSpace},    {VK_F1 + 4, XKB_KEY_F5},
         {VK_F12, XKB_KEY_F12},           {VK_UP, XKB_KEY_Up},
         {VK_DELETE, XKB_KEY_Delete},     {VK_HOME, XKB_KEY_Home},
         {VK_CONTROL, XKB_KEY_Control_L}, {VK_RMENU, XKB_KEY_Alt_R},
