@@ -30,7 +30,7 @@ class VirtualKeyboard final : public IKeyboard {
 public:
     struct Pacing {
         // The shortest time between two key events.
-        std::chrono::microseconds eventSpacing{300};
+        std::chrono::microseconds eventSpacing{250};
         // Keys after a pause this long, with none held, start a new text.
         std::chrono::milliseconds textGap{50};
     };

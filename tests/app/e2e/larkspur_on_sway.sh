@@ -4,7 +4,6 @@
 # on several layouts, stops typing when the module is unplugged, leaves no key held when it ends
 # by SIGTERM or Escape, targets windows through the compositor's window list, and still types
 # into the native window when XWayland's $DISPLAY is set as well.
-# sway refuses to run as root, so as root everything runs as a dedicated unprivileged user.
 # Usage: larkspur_on_sway.sh <larkspur> <larkspur-emulator> <wayland_recorder> <type_into_window>
 #            <output directory>
 set -euo pipefail
@@ -14,45 +13,6 @@ mkdir -p "$out"
 rm -rf "${out:?}"/*
 
 skip() { echo "SKIP: $*"; exit 77; }
-for tool in sway swaymsg grim setpriv jq; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
-
-work=$(mktemp -d /tmp/larkspur-sway-XXXXXX)
-chmod 755 "$work"
-as_user=()
-if [[ $(id -u) == 0 ]]; then
-    user=larkspur-e2e
-    id -u "$user" >/dev/null 2>&1 ||
-        useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-            "$user" || skip "cannot add the user $user that sway runs as"
-    chown "$user:" "$work"
-    as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
-fi
-# The programs are copied where the user can reach them, whatever the build tree's permissions.
-mkdir "$work/bin"
-cp "$1" "$2" "$3" "$4" "$work/bin/"
-chmod -R a+rX "$work/bin"
-larkspur=$work/bin/$(basename "$1") emulator=$work/bin/$(basename "$2")
-recorder=$work/bin/$(basename "$3") type_into=$work/bin/$(basename "$4")
-
-runtime=$work/runtime
-"${as_user[@]}" mkdir -m 700 "$runtime"
-environment=(env -i HOME="$work" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin LANG=C.UTF-8)
-run() { "${as_user[@]}" "${environment[@]}" "$@"; }
-# In the background, with the program's own process id in $! (a function run with & would put a
-# subshell there, and signals would miss the program).
-spawn() { "${as_user[@]}" "${environment[@]}" "$@" & }
-
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    cp "$work"/*.log "$work"/*.text "$work"/*.out "$work"/*.png "$out"/ 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() {
     echo "FAIL: $*" >&2
     for log in "$work"/*.log "$work"/*.out; do
@@ -60,6 +20,23 @@ fail() {
     done
     exit 1
 }
+for tool in grim jq; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+
+source "$(dirname "$0")/../../platform/wayland/headless_sway.sh"
+work=
+cleanup() {
+    stop_sway
+    if [[ -n $work ]]; then
+        cp "$work"/*.log "$work"/*.text "$work"/*.out "$work"/*.png "$out"/ 2>/dev/null || true
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+start_sway "$1" "$2" "$3" "$4"
+larkspur=$work/bin/$(basename "$1") emulator=$work/bin/$(basename "$2")
+recorder=$work/bin/$(basename "$3") type_into=$work/bin/$(basename "$4")
 
 wait_for() {
     local tenths=$1
@@ -71,19 +48,6 @@ wait_for() {
     "$@"
 }
 
-cat >"$work/sway.conf" <<CONFIG
-output HEADLESS-1 resolution 1024x768
-xwayland enable
-exec sh -c 'echo "\$DISPLAY" > $work/xdisplay'
-for_window [app_id="larkspur"] floating enable, move position 0 0
-CONFIG
-chmod 644 "$work/sway.conf"
-spawn WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1
-pids+=($!)
-socket() { find "$runtime" -maxdepth 1 -name 'wayland-[0-9]*' ! -name '*.lock' -printf '%f\n' | head -n 1; }
-wait_for 100 eval '[[ -n $(socket) && -s $work/xdisplay ]]' || fail "sway did not start"
-environment+=(WAYLAND_DISPLAY="$(socket)" SWAYSOCK="$(find "$runtime" -name 'sway-ipc.*' | head -n 1)")
 sway_command() { run swaymsg "$@" >>"$work/swaymsg.log" 2>&1; }
 window_rect() {
     run swaymsg -t get_tree | jq -c --arg id "$1" '.. | objects | select(.app_id? == $id) | .rect'
@@ -204,7 +168,7 @@ only_ids recorder-one.log || fail "SIGTERM cut an ID: '$(received recorder-one.l
 
 echo "--- XWayland's DISPLAY set as well: the native window still receives"
 : >"$work/recorder-one.log.text"
-start_larkspur DISPLAY="$(cat "$work/xdisplay")"
+start_larkspur DISPLAY="$xdisplay"
 sway_command '[app_id=RecOne] focus'
 wait_for 60 ids_at_least recorder-one.log 1 || fail "no ID arrived with DISPLAY set"
 only_ids recorder-one.log || fail "with DISPLAY set the recorder received '$(received recorder-one.log)'"
