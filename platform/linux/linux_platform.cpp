@@ -99,8 +99,10 @@ void OpenXTest(LinuxPlatform::Backends& backends, const LinuxPlatformOptions& op
     if (waylandSession) {
         backends.description += " (XWayland)";
         backends.limitation =
-            "only X11 applications receive the IDs: the Wayland compositor offers no way of "
-            "typing into its own applications that Larkspur knows";
+            options.keyboard == KeyboardRoute::XTest
+                ? "only X11 applications receive the IDs (--keyboard-backend xtest)"
+                : "only X11 applications receive the IDs: the Wayland compositor offers no way "
+                  "of typing into its own applications that Larkspur knows";
     }
 }
 
