@@ -30,6 +30,11 @@ start_sway() {
     local runtime=$work/runtime
     "${as_user[@]}" mkdir -m 700 "$runtime"
     environment=(env -i HOME="$work" XDG_RUNTIME_DIR="$runtime" PATH=/usr/bin:/bin LANG=C.UTF-8)
+    # The sanitizer build's settings reach the programs in the session.
+    local variable
+    for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        [[ -z ${!variable:-} ]] || environment+=("$variable=${!variable}")
+    done
     pids=()
     cat >"$work/sway.conf" <<CONFIG
 output HEADLESS-1 resolution 1024x768
