@@ -71,7 +71,7 @@ private:
 void RunCompile(benchmark::State& state, const std::string& script) {
     Keyboard keyboard;
     std::size_t actions = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const CKeystrokeEngine engine(script);
         actions = engine.Actions().size();
         benchmark::DoNotOptimize(engine.Actions().data());
@@ -96,7 +96,7 @@ void BM_CompileUnclosedArguments(benchmark::State& state) {
 void BM_CompileLiteralText(benchmark::State& state) {
     const std::string text = KeywordDense(static_cast<std::size_t>(state.range(0)));
     Keyboard keyboard;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const CKeystrokeEngine engine(text, CKeystrokeEngine::LiteralText{});
         benchmark::DoNotOptimize(engine.Actions().data());
     }

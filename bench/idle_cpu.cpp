@@ -4,10 +4,13 @@
 //   idle_cpu [seconds, default 180]
 
 #include <QTimer>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
+#include <system_error>
 
 #include "app/bar_window_display.h"
 #include "app/larkspur_app.h"
@@ -17,7 +20,16 @@
 #include "platform/std/steady_clock.h"
 
 int main(int argc, char** argv) {
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 180;
+    int seconds = 180;
+    if (argc > 1) {
+        const std::string_view given = argv[1];
+        const auto [end, error] =
+            std::from_chars(given.data(), given.data() + given.size(), seconds);
+        if (error != std::errc{} || end != given.data() + given.size() || seconds < 1) {
+            std::fprintf(stderr, "usage: idle_cpu [seconds, a whole number from 1]\n");
+            return 2;
+        }
+    }
     if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

@@ -8,10 +8,13 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/bar_window_display.h"
@@ -115,7 +118,15 @@ Figures Measure(CLarkspurDlg& dlg, Scene scene, int ticks, BarWindowDisplay& bar
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int ticks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    int ticks = 10;
+    if (argc > 1) {
+        const std::string_view given = argv[1];
+        const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), ticks);
+        if (error != std::errc{} || end != given.data() + given.size() || ticks < 1) {
+            std::fprintf(stderr, "usage: tick_cost [ticks, a whole number from 1]\n");
+            return 2;
+        }
+    }
     if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

@@ -93,7 +93,7 @@ void BM_TaggedTickOverPty(benchmark::State& state) {
     std::uint64_t sleeps = 0;
     double tickMs = 0;
     std::int64_t ticks = 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         const auto start = std::chrono::steady_clock::now();
         if (!TaggedTick()) {
             state.SkipWithError("the tick read no tag");

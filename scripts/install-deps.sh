@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev              # unit tests
     libbenchmark-dev                       # benchmarks
     clang libclang-rt-14-dev               # fuzz targets: libFuzzer and the sanitizer runtimes
+    clang-format clang-tidy                # lint: formatting and static checks in the test command
     qt6-base-dev                           # bar window on Linux
     libx11-dev libxtst-dev                 # X11 keyboard and window services
     xvfb xauth x11-utils imagemagick       # virtual display and screenshots for end-to-end runs

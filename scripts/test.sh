@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in the optimised build and in the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, cross-builds for Windows with warnings as
-# errors and runs the Windows suites under Wine, and runs every fuzz target briefly on its seed
-# corpus. The optimised build is also packed as a .deb, which its tests install and remove again.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, checks the sources with clang-format and
+# clang-tidy, cross-builds for Windows with warnings as errors and runs the Windows suites under
+# Wine in a prefix made for this run and thrown away after it, and runs every fuzz target briefly
+# on its seed corpus. The optimised build is also packed as a .deb, which its tests install and
+# remove again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +18,8 @@ for preset in release asan; do
     if [[ $preset == release ]]; then
         echo "=== release: Debian package"
         (cd "build/$preset" && cpack -G DEB >/dev/null && ls larkspur_*.deb)
+        echo "=== lint: clang-format and clang-tidy"
+        bash scripts/lint.sh "build/$preset"
     fi
     echo "=== ${preset}: test"
     ctest --preset "$preset" -j "$jobs"
@@ -24,8 +28,8 @@ done
 echo "=== windows: cross-build with MinGW-w64"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-echo "=== windows: test under Wine"
-bash scripts/with-wine.sh ctest --preset windows -j "$jobs"
+echo "=== windows: test under Wine, in a fresh prefix"
+env -u WINEPREFIX bash scripts/with-wine.sh ctest --preset windows -j "$jobs"
 echo "=== windows: package"
 (cd build/windows && cpack -G ZIP >/dev/null)
 cmake -E tar tf build/windows/larkspur-*-win64.zip

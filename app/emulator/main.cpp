@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/emulator/fake_port_entry.h"
@@ -70,13 +72,13 @@ std::optional<std::vector<lk::BYTE>> ParseId(const std::string& hex) {
     }
     std::vector<lk::BYTE> id;
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        unsigned value = 0;
-        if (std::sscanf(hex.substr(i, 2).c_str(), "%2x", &value) != 1 ||
-            !std::isxdigit(static_cast<unsigned char>(hex[i])) ||
-            !std::isxdigit(static_cast<unsigned char>(hex[i + 1]))) {
+        lk::BYTE value = 0;
+        const char* pair = hex.data() + i;
+        const auto [end, error] = std::from_chars(pair, pair + 2, value, 16);
+        if (error != std::errc{} || end != pair + 2) {
             return std::nullopt;
         }
-        id.push_back(static_cast<lk::BYTE>(value));
+        id.push_back(value);
     }
     return id;
 }

@@ -14,6 +14,7 @@
 
 namespace lk {
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): a row reads key, name, scan code.
 struct KeyInfo {
     BYTE vk;
     // The script keyword that names the key where there is one ("ENTER", "F5", "CTRL"),

@@ -274,7 +274,8 @@ bool ReaderFirmware::FrameComplete() const {
         return false;
     }
     const std::optional<BYTE> length = HexByte(frame_[2], frame_[3]);
-    return length && frame_.size() >= std::max<std::size_t>(kLengthByteEnd, 2U * *length);
+    return length &&
+           frame_.size() >= std::max<std::size_t>(kLengthByteEnd, std::size_t{2} * *length);
 }
 
 void ReaderFirmware::JudgeFrame(std::uint64_t atUs) {

@@ -40,8 +40,8 @@ struct WakeMargin {
 
     // Moves an eighth of the way towards the lateness just seen.
     void Learn(Clock::duration lateness) {
-        const auto seen = std::min(std::chrono::duration_cast<Microseconds>(lateness),
-                                   kMaxWakeMargin);
+        const auto seen =
+            std::min(std::chrono::duration_cast<Microseconds>(lateness), kMaxWakeMargin);
         value += (seen - value) / 8;
     }
 };

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-struct _XDisplay;
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's own name for Display
 
 namespace lk {
 

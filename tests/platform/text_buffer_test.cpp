@@ -28,7 +28,7 @@ TEST(CopyTextToBuffer, CopiesWhatFitsAndEndsWithNul) {
         {"Note\0pad"sv, 16, 4, "Note"},
     };
     for (const CopyCase& c : cases) {
-        std::array<char, 17> buffer;
+        std::array<char, 17> buffer{};
         buffer.fill('#');
         EXPECT_EQ(lk::CopyTextToBuffer(c.text, buffer.data(), c.capacity), c.copied)
             << c.text << " into " << c.capacity;

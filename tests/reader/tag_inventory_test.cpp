@@ -12,7 +12,6 @@
 
 namespace {
 
-using lk::EmulatedReader;
 using lk::ReaderFirmware;
 using lk::StatusEntry;
 

@@ -4,11 +4,12 @@
 // when Run succeeds, 1 when it gives up.
 // Usage: type_into_window [--title TEXT] [--class NAME] [--delay MS] [--literal] <script>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "engine/keystroke_engine.h"
 #include "platform/linux/linux_platform.h"
@@ -21,14 +22,18 @@ int main(int argc, char** argv) {
     int delayMs = 0;
     bool literal = false;
     std::string script;
+    const auto readDelay = [&delayMs](const std::string& text) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), delayMs);
+        return error == std::errc{} && end == text.data() + text.size() && delayMs >= 0;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--title" && i + 1 < argc) {
             title = argv[++i];
         } else if (argument == "--class" && i + 1 < argc) {
             className = argv[++i];
-        } else if (argument == "--delay" && i + 1 < argc) {
-            delayMs = std::atoi(argv[++i]);
+        } else if (argument == "--delay" && i + 1 < argc && readDelay(argv[i + 1])) {
+            ++i;
         } else if (argument == "--literal") {
             literal = true;
         } else if (i == argc - 1) {

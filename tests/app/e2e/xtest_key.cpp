@@ -5,11 +5,25 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+bool ParseCoordinate(const char* text, int& value) {
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, value);
+    return error == std::errc{} && stop == end;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
+    int x = 0;
+    int y = 0;
+    if (argc != 4 || !ParseCoordinate(argv[1], x) || !ParseCoordinate(argv[2], y)) {
         std::fprintf(stderr, "usage: %s <x> <y> <keysym>\n", argv[0]);
         return 2;
     }
@@ -34,7 +48,7 @@ int main(int argc, char** argv) {
         XCloseDisplay(display);
         return 1;
     }
-    XTestFakeMotionEvent(display, -1, std::atoi(argv[1]), std::atoi(argv[2]), CurrentTime);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XTestFakeKeyEvent(display, keycode, True, CurrentTime);
     XTestFakeKeyEvent(display, keycode, False, CurrentTime);
     XSync(display, False);

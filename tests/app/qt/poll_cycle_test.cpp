@@ -89,7 +89,7 @@ TEST_F(PollCycle, TheIdIsShownRepaintedBeforeTheFirstKeyIsTyped) {
         QLineEdit* field = Field();
         // Records the text each paint of the field draws.
         struct PaintSpy : QObject {
-            std::vector<QString>* texts;
+            std::vector<QString>* texts = nullptr;
             bool eventFilter(QObject* watched, QEvent* event) override {
                 if (event->type() == QEvent::Paint) {
                     texts->push_back(static_cast<QLineEdit*>(watched)->text());
