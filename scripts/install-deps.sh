@@ -29,6 +29,12 @@ test_packages=(
     binutils-mingw-w64-x86-64              # strip for larkspur.exe in the zip
     googletest                             # GoogleTest sources, built for the Windows suites
     wine wine64                            # runs the Windows suites and programs
+    libwayland-dev wayland-protocols       # Wayland client library, wayland-scanner, xdg-shell
+    libxkbcommon-dev                       # keymaps of our own virtual keyboard on Wayland
+    qt6-wayland                            # the bar window on a Wayland session without X
+    sway xwayland grim jq                  # headless compositor, its X server, screenshots and
+                                           # window tree for the Wayland end-to-end runs
+    wtype                                  # the Wayland typing benchmark's yardstick
 )
 
 case "${1:-all}" in

@@ -1,5 +1,5 @@
 // Larkspur on a Linux desktop: the bar window with the reader module on the kernel's serial
-// driver, typing into the X11 application that has the focus.
+// driver, typing into the application that has the focus, on X11 or Wayland.
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
@@ -54,6 +54,19 @@ int main(int argc, char** argv) try {
         .add_option("--display", options.display, "the X display to type into (default: $DISPLAY)")
         ->type_name("NAME");
     commandLine
+        .add_option_function<std::string>(
+            "--keyboard-backend",
+            [&options](const std::string& name) {
+                if (!lk::ParseKeyboardRoute(name, options.keyboard)) {
+                    throw CLI::ValidationError("--keyboard-backend",
+                                               "unknown keyboard backend '" + name + "'");
+                }
+            },
+            "how keystrokes reach the applications: virtual-keyboard (Wayland, wlroots "
+            "compositors such as sway), xtest (X11 or XWayland), or auto (default: the "
+            "compositor's own way on Wayland, else xtest)")
+        ->type_name("NAME");
+    commandLine
         .add_option("--sysfs", options.serial.sysfs,
                     "look for the module under DIR instead of /sys (with --dev, for "
                     "larkspur-emulator, which prints both)")
@@ -87,12 +100,15 @@ int main(int argc, char** argv) try {
     if (!options.display.empty()) {
         setenv("DISPLAY", options.display.c_str(), 1);
     }
-    // The bar window places itself by screen coordinates, which only X11 honours; under
-    // Wayland, Qt would otherwise pick its Wayland backend.
-    setenv("QT_QPA_PLATFORM", "xcb", 0);
-
     // The desktop first: the toolkit needs its display, and a missing one is reported here.
     const auto desktop = lk::MakeLinuxPlatform(options);
+    std::cerr << "larkspur: " << desktop->Description() << "\n";
+    if (!desktop->Limitation().empty()) {
+        std::cerr << "larkspur: " << desktop->Limitation() << "\n";
+    }
+    // The bar window lives where the keystrokes go. On X11 it places itself by screen
+    // coordinates; under Wayland the compositor places it.
+    setenv("QT_QPA_PLATFORM", desktop->NativeWayland() ? "wayland" : "xcb", 0);
     const lk::SingleInstance instance;
     if (!instance.Acquired()) {
         std::cerr << "larkspur: " << instance.Refusal() << "\n";

@@ -45,13 +45,17 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RFID keyboard wedge for the Velmor-TQ9 re
 # Lines of at most 80 characters, as Debian's control files want them.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "Types the ID of every RFID tag held at the Velmor-TQ9 reader module,"
-    "followed by Enter, into the X11 application that has the keyboard focus."
+    "followed by Enter, into the application that has the keyboard focus, on X11 or on a Wayland"
+    "desktop.
     "Includes larkspur-emulator, the module on a pseudo-terminal, for trying it"
     "without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads its Wayland platform, which the bar window uses on a Wayland session, as a plugin that
+# the library dependencies cannot see.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 # The autostart entry is the administrator's to change or remove: an upgrade keeps their version.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_CURRENT_LIST_DIR}/postinst ${CMAKE_CURRENT_LIST_DIR}/conffiles)

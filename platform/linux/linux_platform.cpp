@@ -4,6 +4,9 @@
 #include <iostream>
 
 #include "platform/std/steady_clock.h"
+#include "platform/wayland/toplevel_window_services.h"
+#include "platform/wayland/virtual_keyboard.h"
+#include "platform/wayland/wayland_connection.h"
 #include "platform/x11/x11_window_services.h"
 #include "platform/x11/x_connection.h"
 #include "platform/x11/xtest_keyboard.h"
@@ -11,21 +14,115 @@
 namespace lk {
 
 struct LinuxPlatform::Backends {
-    Backends(std::unique_ptr<XConnection> openConnection,
-             std::unique_ptr<XTestKeyboard> xtestKeyboard, const SerialRoots& serial)
-        : connection(std::move(openConnection)),
-          keyboard(std::move(xtestKeyboard)),
-          windows(*connection),
-          reader(serial, &portAccess) {}
+    explicit Backends(const SerialRoots& serial) : reader(serial, &portAccess) {}
 
-    std::unique_ptr<XConnection> connection;
-    std::unique_ptr<XTestKeyboard> keyboard;
-    X11WindowServices windows;
+    // The connections go last, after the keyboard and windows that use them.
+    std::unique_ptr<XConnection> x11;
+    std::unique_ptr<WaylandConnection> wayland;
+    std::unique_ptr<IKeyboard> keyboard;
+    std::unique_ptr<IWindowServices> windows;
     // Why the module's port cannot be opened goes to the terminal the program was started from.
     PortAccessReport portAccess{std::cerr, "larkspur"};
     SerialReaderDriver reader;
     SteadyClock clock;
+    std::string description;
+    std::string limitation;
+    bool nativeWayland = false;
 };
+
+namespace {
+
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+std::string NoXDisplayMessage(const char* name) {
+    std::string which;
+    if (name != nullptr) {
+        which = name;
+    } else if (Set("DISPLAY")) {
+        which.append("\"").append(std::getenv("DISPLAY")).append("\" from $DISPLAY");
+    } else {
+        which = "$DISPLAY is not set";
+    }
+    std::string message = "cannot open the X display (";
+    message.append(which).append(")");
+    return message;
+}
+
+// The wlroots route; false when the compositor does not offer it.
+bool OpenVirtualKeyboard(LinuxPlatform::Backends& backends) {
+    std::unique_ptr<VirtualKeyboard> keyboard;
+    try {
+        keyboard = VirtualKeyboard::Create(*backends.wayland, VirtualKeyboard::Pacing{});
+    } catch (const std::runtime_error& error) {
+        throw PlatformError(error.what());
+    }
+    if (keyboard == nullptr) {
+        return false;
+    }
+    auto windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
+    backends.description = "typing through the Wayland virtual keyboard (zwp_virtual_keyboard_v1)";
+    if (windows->Available()) {
+        backends.description += ", windows from the compositor's toplevel list";
+    } else {
+        backends.limitation =
+            "the compositor offers no window list (zwlr_foreign_toplevel_manager_v1): window "
+            "targeting finds no window";
+    }
+    backends.keyboard = std::move(keyboard);
+    backends.windows = std::move(windows);
+    backends.wayland->StartReading();
+    backends.nativeWayland = true;
+    return true;
+}
+
+void OpenXTest(LinuxPlatform::Backends& backends, const LinuxPlatformOptions& options,
+               bool waylandSession) {
+    const char* name = options.display.empty() ? nullptr : options.display.c_str();
+    backends.x11 = XConnection::Open(name);
+    if (backends.x11 == nullptr) {
+        std::string message = NoXDisplayMessage(name);
+        message.append(waylandSession ? ", and the Wayland compositor offers no way of typing "
+                                        "that Larkspur knows"
+                                      : ": Larkspur types into the applications of an X11 or "
+                                        "Wayland desktop and needs one of them");
+        throw PlatformError(message);
+    }
+    auto keyboard = XTestKeyboard::Create(*backends.x11);
+    if (keyboard == nullptr) {
+        throw PlatformError(
+            "the X server offers no XTest or XKB extension, so keystrokes cannot be typed into "
+            "it");
+    }
+    backends.keyboard = std::move(keyboard);
+    backends.windows = std::make_unique<X11WindowServices>(*backends.x11);
+    backends.description = "typing through XTest on the X display";
+    if (waylandSession) {
+        backends.description += " (XWayland)";
+        backends.limitation =
+            options.keyboard == KeyboardRoute::XTest
+                ? "only X11 applications receive the IDs (--keyboard-backend xtest)"
+                : "only X11 applications receive the IDs: the Wayland compositor offers no way "
+                  "of typing into its own applications that Larkspur knows";
+    }
+}
+
+}  // namespace
+
+bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route) {
+    if (name == "auto") {
+        route = KeyboardRoute::Automatic;
+    } else if (name == "virtual-keyboard") {
+        route = KeyboardRoute::VirtualKeyboard;
+    } else if (name == "xtest") {
+        route = KeyboardRoute::XTest;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 LinuxPlatform::LinuxPlatform(std::unique_ptr<Backends> backends) : backends_(std::move(backends)) {}
 
@@ -34,7 +131,7 @@ LinuxPlatform::~LinuxPlatform() = default;
 Platform LinuxPlatform::Parts(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit) {
     return Platform{
         .keyboard = backends_->keyboard.get(),
-        .windowServices = &backends_->windows,
+        .windowServices = backends_->windows.get(),
         .clock = &backends_->clock,
         .readerDriver = &backends_->reader,
         .statusDisplay = &statusDisplay,
@@ -42,33 +139,38 @@ Platform LinuxPlatform::Parts(IStatusDisplay& statusDisplay, IDialogToolkit& dia
     };
 }
 
+const std::string& LinuxPlatform::Description() const {
+    return backends_->description;
+}
+
+const std::string& LinuxPlatform::Limitation() const {
+    return backends_->limitation;
+}
+
+bool LinuxPlatform::NativeWayland() const {
+    return backends_->nativeWayland;
+}
+
 std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& options) {
-    const char* name = options.display.empty() ? nullptr : options.display.c_str();
-    auto connection = XConnection::Open(name);
-    if (connection == nullptr) {
-        std::string which;
-        if (name != nullptr) {
-            which = name;
-        } else if (const char* fromEnvironment = std::getenv("DISPLAY");
-                   fromEnvironment != nullptr && *fromEnvironment != '\0') {
-            which.append("\"").append(fromEnvironment).append("\" from $DISPLAY");
-        } else {
-            which = "$DISPLAY is not set";
+    auto backends = std::make_unique<LinuxPlatform::Backends>(options.serial);
+    const bool waylandSession = Set("WAYLAND_DISPLAY");
+    const bool tryWayland = options.keyboard == KeyboardRoute::VirtualKeyboard ||
+                            (options.keyboard == KeyboardRoute::Automatic && waylandSession);
+    if (tryWayland) {
+        backends->wayland = WaylandConnection::Connect();
+        if (backends->wayland != nullptr && OpenVirtualKeyboard(*backends)) {
+            return std::make_unique<LinuxPlatform>(std::move(backends));
         }
-        std::string message = "cannot open the X display (";
-        message.append(which).append(
-            "): Larkspur types into the applications of an X11 desktop and needs one (on "
-            "Wayland, XWayland serves)");
-        throw PlatformError(message);
+        if (options.keyboard == KeyboardRoute::VirtualKeyboard) {
+            throw PlatformError(backends->wayland == nullptr
+                                    ? "cannot connect to the Wayland compositor ($WAYLAND_DISPLAY)"
+                                    : "the Wayland compositor offers no virtual keyboard "
+                                      "(zwp_virtual_keyboard_manager_v1)");
+        }
+        backends->wayland.reset();
     }
-    auto keyboard = XTestKeyboard::Create(*connection);
-    if (keyboard == nullptr) {
-        throw PlatformError(
-            "the X server offers no XTest or XKB extension, so keystrokes cannot be typed into "
-            "it");
-    }
-    return std::make_unique<LinuxPlatform>(std::make_unique<LinuxPlatform::Backends>(
-        std::move(connection), std::move(keyboard), options.serial));
+    OpenXTest(*backends, options, waylandSession);
+    return std::make_unique<LinuxPlatform>(std::move(backends));
 }
 
 }  // namespace lk

@@ -1,7 +1,12 @@
 #pragma once
-// The real Linux desktop under the program: the keyboard and the windows of the X11 display, the
-// reader module on the kernel's serial driver and the system clock. The status display and the
-// dialog toolkit belong to the program, which brings them when it installs the parts.
+// The real Linux desktop under the program: a keyboard and window services for the desktop's
+// applications, the reader module on the kernel's serial driver and the system clock. The status
+// display and the dialog toolkit belong to the program, which brings them when it installs the
+// parts.
+//
+// On a Wayland session ($WAYLAND_DISPLAY set) the keystrokes go through what the compositor
+// offers, so that its native applications receive them; XTest through XWayland is the last
+// resort, and reaches X11 applications only.
 
 #include <memory>
 #include <string>
@@ -11,11 +16,25 @@
 
 namespace lk {
 
+// The ways of typing into a Linux desktop, by the names --keyboard-backend takes.
+enum class KeyboardRoute {
+    // Chosen at start from the session and what the compositor offers.
+    Automatic,
+    // wlroots compositors: zwp_virtual_keyboard_v1, windows by foreign-toplevel management.
+    VirtualKeyboard,
+    // X11, or XWayland: XTest and XKB, windows by EWMH.
+    XTest,
+};
+
+// The route called `name` ("auto", "virtual-keyboard", "xtest"); false for another name.
+bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route);
+
 struct LinuxPlatformOptions {
     // The X display to type into; empty: $DISPLAY.
     std::string display;
     // Where the reader module is looked for.
     SerialRoots serial;
+    KeyboardRoute keyboard = KeyboardRoute::Automatic;
 };
 
 class LinuxPlatform {
@@ -30,13 +49,21 @@ public:
     // installation.
     Platform Parts(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit);
 
+    // One line for the user: how keystrokes are typed and windows found.
+    const std::string& Description() const;
+    // What the user must know about the route, such as the applications it cannot reach; empty
+    // when there is nothing to say.
+    const std::string& Limitation() const;
+    // True when the desktop is reached through Wayland, where the bar window belongs too.
+    bool NativeWayland() const;
+
 private:
     std::unique_ptr<Backends> backends_;
 };
 
-// The factory of the Linux platform. Throws PlatformError with the reason when the X display
-// cannot be reached or lacks XTest: the program then ends at its start, before a toolkit that
-// would need the display is made.
+// The factory of the Linux platform. Throws PlatformError with the reason when no route can type
+// into the desktop: the program then ends at its start, before a toolkit that would need the
+// display is made.
 std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& options);
 
 }  // namespace lk

@@ -1,0 +1,279 @@
+#include "platform/wayland/virtual_keyboard.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/keys/us_layout.h"
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+
+namespace lk {
+namespace {
+
+constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
+
+std::uint32_t Milliseconds() {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// A file holding the keymap and its closing NUL, as the protocol hands keymaps over.
+int KeymapFile(const std::string& text) {
+    const int fd = memfd_create("larkspur-keymap", MFD_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error("cannot make a file for the keyboard's keymap");
+    }
+    const std::size_t size = text.size() + 1;
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = write(fd, text.c_str() + written, size - written);
+        if (n <= 0) {
+            close(fd);
+            throw std::runtime_error("cannot write the keyboard's keymap");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<VirtualKeyboard> VirtualKeyboard::Create(WaylandConnection& connection,
+                                                         Pacing pacing) {
+    const auto lock = connection.Lock();
+    if (connection.virtualKeyboards() == nullptr || connection.seat() == nullptr) {
+        return nullptr;
+    }
+    zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
+        connection.virtualKeyboards(), connection.seat());
+    std::unique_ptr<VirtualKeyboard> result(new VirtualKeyboard(connection, keyboard, pacing));
+    // Until the seat has seen a keymap and an event from the keyboard, its first keys can be
+    // lost: both go out now, and the compositor handles them before anything is typed.
+    result->UploadKeymap();
+    if (!connection.Roundtrip()) {
+        // A compositor that refuses virtual keyboards to this client ends the connection.
+        return nullptr;
+    }
+    return result;
+}
+
+VirtualKeyboard::VirtualKeyboard(WaylandConnection& connection, zwp_virtual_keyboard_v1* keyboard,
+                                 Pacing pacing)
+    : connection_(connection),
+      keyboard_(keyboard),
+      pacing_(pacing),
+      context_(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES), xkb_context_unref),
+      xkbKeymap_(nullptr, xkb_keymap_unref),
+      state_(nullptr, xkb_state_unref) {
+    if (!context_) {
+        throw std::runtime_error("xkbcommon cannot start");
+    }
+}
+
+VirtualKeyboard::~VirtualKeyboard() {
+    const auto lock = connection_.Lock();
+    for (const EvdevCode code : std::set<EvdevCode>(held_)) {
+        SendKey(code, false);
+    }
+    zwp_virtual_keyboard_v1_destroy(keyboard_);
+    connection_.Roundtrip();
+}
+
+std::uint32_t VirtualKeyboard::ModifierMask(const char* name) const {
+    const xkb_mod_index_t index = xkb_keymap_mod_get_index(xkbKeymap_.get(), name);
+    return index == XKB_MOD_INVALID ? 0U : 1U << index;
+}
+
+std::uint32_t VirtualKeyboard::Locked() const {
+    return state_ ? xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_LOCKED) : 0U;
+}
+
+void VirtualKeyboard::UploadKeymap() {
+    const std::string text = keymap_.CompiledText();
+    std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> compiled(
+        xkb_keymap_new_from_string(context_.get(), text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                   XKB_KEYMAP_COMPILE_NO_FLAGS),
+        xkb_keymap_unref);
+    if (!compiled) {
+        throw std::runtime_error("the keyboard's compiled keymap does not compile again");
+    }
+    // The new state carries on where the old one was: the keys still held and the locks.
+    const std::uint32_t locked = Locked();
+    std::unique_ptr<xkb_state, void (*)(xkb_state*)> state(xkb_state_new(compiled.get()),
+                                                           xkb_state_unref);
+    for (const EvdevCode code : held_) {
+        xkb_state_update_key(state.get(), code + 8, XKB_KEY_DOWN);
+    }
+    xkb_state_update_mask(
+        state.get(), xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED),
+        xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_LATCHED), locked, 0, 0, 0);
+    xkbKeymap_ = std::move(compiled);
+    state_ = std::move(state);
+
+    if (!Pace()) {
+        return;
+    }
+    const int fd = KeymapFile(text);
+    zwp_virtual_keyboard_v1_keymap(keyboard_, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                   static_cast<std::uint32_t>(text.size() + 1));
+    close(fd);
+    SendModifiers();
+}
+
+bool VirtualKeyboard::Pace() {
+    if (lost_) {
+        return false;
+    }
+    std::this_thread::sleep_until(lastEvent_ + pacing_.eventSpacing);
+    lastEvent_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+void VirtualKeyboard::SendModifiers() {
+    if (!Pace()) {
+        return;
+    }
+    zwp_virtual_keyboard_v1_modifiers(
+        keyboard_, xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_DEPRESSED),
+        xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_LATCHED), Locked(),
+        xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE));
+    if (!connection_.Flush()) {
+        ReportLost();
+    }
+}
+
+void VirtualKeyboard::SetLocked(std::uint32_t mask) {
+    xkb_state_update_mask(
+        state_.get(), xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_DEPRESSED),
+        xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_LATCHED), mask, 0, 0, 0);
+    SendModifiers();
+}
+
+void VirtualKeyboard::ReportLost() {
+    if (!lost_) {
+        lost_ = true;
+        std::cerr << "larkspur: the Wayland compositor ended the connection; nothing more can be "
+                     "typed\n";
+    }
+}
+
+void VirtualKeyboard::BeforeKey() {
+    if (held_.empty() && std::chrono::steady_clock::now() - lastEvent_ >= pacing_.textGap) {
+        UploadKeymap();
+    }
+}
+
+void VirtualKeyboard::SendKey(EvdevCode code, bool down) {
+    if (!Pace()) {
+        return;
+    }
+    zwp_virtual_keyboard_v1_key(
+        keyboard_, Milliseconds(), code,
+        down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+    if (!connection_.Flush()) {
+        ReportLost();
+    }
+    if (down) {
+        held_.insert(code);
+    } else {
+        held_.erase(code);
+    }
+    const xkb_state_component changed =
+        xkb_state_update_key(state_.get(), code + 8, down ? XKB_KEY_DOWN : XKB_KEY_UP);
+    if ((changed & (XKB_STATE_MODS_EFFECTIVE | XKB_STATE_LAYOUT_EFFECTIVE)) != 0) {
+        SendModifiers();
+    }
+}
+
+void VirtualKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*extraInfo*/) {
+    const bool down = (flags & KEYEVENTF_KEYUP) == 0;
+    std::optional<EvdevCode> code = VirtualKeymap::CodeOf(vk);
+    if (!code && scan != 0) {
+        code = scan;
+    }
+    if (!code) {
+        return;
+    }
+    const auto lock = connection_.Lock();
+    // A release of a key we do not hold (the engine lets go of every modifier when it ends)
+    // would reach the application as a stray key-up.
+    if (!down && held_.count(*code) == 0) {
+        return;
+    }
+    BeforeKey();
+    if (vk == VK_SCROLL && down && held_.count(*code) == 0) {
+        scrollLock_ = !scrollLock_;
+    }
+    SendKey(*code, down);
+}
+
+SHORT VirtualKeyboard::GetKeyState(int vk) {
+    const auto lock = connection_.Lock();
+    SHORT result = 0;
+    if (vk >= 0 && vk <= 0xFF) {
+        const auto code = VirtualKeymap::CodeOf(static_cast<BYTE>(vk));
+        if (code && held_.count(*code) != 0) {
+            result = kPressedBit;
+        }
+    }
+    const std::uint32_t locked = Locked();
+    const bool toggled = (vk == VK_CAPITAL && (locked & ModifierMask(XKB_MOD_NAME_CAPS)) != 0) ||
+                         (vk == VK_NUMLOCK && (locked & ModifierMask(XKB_MOD_NAME_NUM)) != 0) ||
+                         (vk == VK_SCROLL && scrollLock_);
+    return static_cast<SHORT>(result | (toggled ? 1 : 0));
+}
+
+SHORT VirtualKeyboard::VkKeyScanA(char ch) {
+    return UsLayout().VkKeyScanA(ch);
+}
+
+UINT VirtualKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
+    return UsLayout().MapVirtualKeyA(code, mapType);
+}
+
+void VirtualKeyboard::Tap(const CharacterKey& key) {
+    const EvdevCode shift = *VirtualKeymap::CodeOf(VK_SHIFT);
+    // Caps Lock would turn the case of letters: the character is typed without it, and it is
+    // locked again afterwards. Modifiers the caller holds stay held.
+    const std::uint32_t locked = Locked();
+    const std::uint32_t caps = ModifierMask(XKB_MOD_NAME_CAPS);
+    const bool addShift = key.shift && held_.count(shift) == 0;
+    if ((locked & caps) != 0) {
+        SetLocked(locked & ~caps);
+    }
+    if (addShift) {
+        SendKey(shift, true);
+    }
+    SendKey(key.code, true);
+    SendKey(key.code, false);
+    if (addShift) {
+        SendKey(shift, false);
+    }
+    if ((locked & caps) != 0) {
+        SetLocked(locked);
+    }
+}
+
+bool VirtualKeyboard::TypeCharacter(char32_t character) {
+    const auto lock = connection_.Lock();
+    BeforeKey();
+    auto key = keymap_.Find(character);
+    if (!key) {
+        key = keymap_.Assign(character);
+        if (!key) {
+            return false;
+        }
+        UploadKeymap();
+    }
+    keymap_.Touch(character);
+    Tap(*key);
+    return true;
+}
+
+}  // namespace lk

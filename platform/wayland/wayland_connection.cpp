@@ -1,0 +1,144 @@
+#include "platform/wayland/wayland_connection.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+
+namespace lk {
+std::unique_ptr<WaylandConnection> WaylandConnection::Connect(const char* name) {
+    wl_display* display = wl_display_connect(name);
+    if (display == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<WaylandConnection> connection(new WaylandConnection(display));
+    if (!connection->Roundtrip()) {
+        return nullptr;
+    }
+    return connection;
+}
+
+WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
+    static const wl_registry_listener listener = {
+        .global = &WaylandConnection::Global,
+        .global_remove = &WaylandConnection::GlobalRemove,
+    };
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &listener, this);
+}
+
+WaylandConnection::~WaylandConnection() {
+    if (reader_.joinable()) {
+        const char stop = 1;
+        (void)!write(stopPipe_[1], &stop, 1);
+        reader_.join();
+    }
+    for (const int fd : stopPipe_) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    if (virtualKeyboards_ != nullptr) {
+        zwp_virtual_keyboard_manager_v1_destroy(virtualKeyboards_);
+    }
+    if (seat_ != nullptr) {
+        wl_seat_destroy(seat_);
+    }
+    wl_registry_destroy(registry_);
+    wl_display_roundtrip(display_);
+    wl_display_disconnect(display_);
+}
+
+void WaylandConnection::Global(void* data, wl_registry* registry, unsigned name,
+                               const char* interface, unsigned version) {
+    auto* self = static_cast<WaylandConnection*>(data);
+    self->interfaces_.emplace_back(interface);
+    if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->seat_ == nullptr) {
+        self->seat_ = static_cast<wl_seat*>(
+            wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 1U)));
+    } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
+        self->virtualKeyboards_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
+            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
+        self->toplevelsName_ = name;
+        self->toplevelsVersion_ = std::min(version, 3U);
+    }
+}
+
+zwlr_foreign_toplevel_manager_v1* WaylandConnection::BindToplevels() {
+    if (toplevelsName_ == 0) {
+        return nullptr;
+    }
+    return static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
+        registry_, toplevelsName_, &zwlr_foreign_toplevel_manager_v1_interface, toplevelsVersion_));
+}
+
+void WaylandConnection::GlobalRemove(void* /*data*/, wl_registry* /*registry*/, unsigned /*name*/) {
+}
+
+bool WaylandConnection::Roundtrip() {
+    return wl_display_roundtrip(display_) >= 0;
+}
+
+bool WaylandConnection::Flush() {
+    while (wl_display_flush(display_) < 0) {
+        if (errno != EAGAIN) {
+            return false;
+        }
+        pollfd out{wl_display_get_fd(display_), POLLOUT, 0};
+        poll(&out, 1, 100);
+    }
+    return true;
+}
+
+void WaylandConnection::StartReading() {
+    if (reader_.joinable() || pipe2(stopPipe_, O_CLOEXEC) != 0) {
+        return;
+    }
+    reader_ = std::thread([this] { ReadEvents(); });
+}
+
+void WaylandConnection::ReadEvents() {
+    for (;;) {
+        {
+            const auto lock = Lock();
+            while (wl_display_prepare_read(display_) != 0) {
+                if (wl_display_dispatch_pending(display_) < 0) {
+                    return;
+                }
+            }
+            wl_display_flush(display_);
+        }
+        pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) {
+            wl_display_cancel_read(display_);
+            return;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            wl_display_cancel_read(display_);
+            return;
+        }
+        if ((fds[0].revents & POLLIN) == 0) {
+            wl_display_cancel_read(display_);
+            if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+                return;
+            }
+            continue;
+        }
+        if (wl_display_read_events(display_) < 0) {
+            return;
+        }
+        const auto lock = Lock();
+        if (wl_display_dispatch_pending(display_) < 0) {
+            return;
+        }
+    }
+}
+
+}  // namespace lk

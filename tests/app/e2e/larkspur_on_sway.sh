@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# End to end on a headless sway (wlroots) with no X display: the unmodified larkspur types the
+# emulated module's tag IDs through its virtual keyboard into a native Wayland window of our own,
+# on several layouts, stops typing when the module is unplugged, leaves no key held when it ends
+# by SIGTERM or Escape, targets windows through the compositor's window list, and still types
+# into the native window when XWayland's $DISPLAY is set as well.
+# Usage: larkspur_on_sway.sh <larkspur> <larkspur-emulator> <wayland_recorder> <type_into_window>
+#            <output directory>
+set -euo pipefail
+
+out=$5
+mkdir -p "$out"
+rm -rf "${out:?}"/*
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log "$work"/*.out; do
+        [[ -s $log ]] && { echo "--- $log"; tail -n 20 "$log"; } >&2
+    done
+    exit 1
+}
+for tool in grim jq; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+
+source "$(dirname "$0")/../../platform/wayland/headless_sway.sh"
+work=
+cleanup() {
+    stop_sway
+    if [[ -n $work ]]; then
+        cp "$work"/*.log "$work"/*.text "$work"/*.out "$work"/*.png "$out"/ 2>/dev/null || true
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+start_sway "$1" "$2" "$3" "$4"
+larkspur=$work/bin/$(basename "$1") emulator=$work/bin/$(basename "$2")
+recorder=$work/bin/$(basename "$3") type_into=$work/bin/$(basename "$4")
+
+wait_for() {
+    local tenths=$1
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+sway_command() { run swaymsg "$@" >>"$work/swaymsg.log" 2>&1; }
+window_rect() {
+    run swaymsg -t get_tree | jq -c --arg id "$1" '.. | objects | select(.app_id? == $id) | .rect'
+}
+window_present() { [[ -n $(window_rect "$1") ]]; }
+
+tag=E00401508A3C217F
+id_line="$tag\\r\\n"
+
+# Starts a recorder; its texts arrive in $work/<log>.text.
+start_recorder() {
+    spawn "$recorder" "$1" "$2" "$work/$3"
+    pids+=($!)
+    wait_for 50 grep -q '^ready' "$work/$3" || fail "the recorder $1 did not start"
+}
+received() { cat "$work/$1.text" 2>/dev/null || true; }
+ids_in() { { grep -o "$tag\\\\r\\\\n" <<<"$(received "$1")" || true; } | wc -l; }
+# The recorder received nothing but whole IDs with their line ends.
+only_ids() {
+    local text
+    text=$(received "$1")
+    [[ -z ${text//"$id_line"/} ]]
+}
+ids_at_least() { (($(ids_in "$1") >= $2)); }
+ends_with_id() { [[ $(received "$1") == *"$id_line" ]]; }
+last_held() { { grep '^held: ' "$work/$1" || true; } | tail -n 1; }
+
+start_recorder "Recorder One" RecOne recorder-one.log
+
+mkfifo "$work/emulator.in"
+chmod 666 "$work/emulator.in"
+# Read and write, so that opening the pipe does not wait for a writer; not through spawn, whose
+# background command would read /dev/null.
+"${as_user[@]}" "${environment[@]}" "$emulator" --root "$work/module" <>"$work/emulator.in" \
+    >"$work/emulator.out" 2>&1 &
+pids+=($!)
+exec {emulator_in}>"$work/emulator.in"
+wait_for 100 grep -q '^dev: ' "$work/emulator.out" || fail "the emulator did not start"
+port=$work/module/sys/class/tty/ttyUSB0
+
+start_larkspur() {
+    spawn "$@" "$larkspur" --sysfs "$work/module/sys" --dev "$work/module/dev" \
+        >"$work/larkspur.log" 2>&1
+    larkspur_pid=$!
+    pids+=("$larkspur_pid")
+    wait_for 100 window_present larkspur || fail "no bar window: $(cat "$work/larkspur.log")"
+    grep -q 'virtual keyboard' "$work/larkspur.log" ||
+        fail "larkspur chose another route: $(cat "$work/larkspur.log")"
+}
+
+echo "--- larkspur with no X display: the bar window at the top left"
+start_larkspur
+bar=$(window_rect larkspur)
+[[ $bar == '{"x":0,"y":0,'* ]] || fail "the bar window is not at the top left: $bar"
+
+echo "--- the ID and its line end once per tick (US layout)"
+sway_command '[app_id=RecOne] focus'
+echo "tag $tag" >&"$emulator_in"
+wait_for 60 ids_at_least recorder-one.log 2 || fail "the ID did not arrive on two ticks"
+only_ids recorder-one.log || fail "the recorder received '$(received recorder-one.log)'"
+run grim "$work/screen.png" || true
+
+for layout in de fr; do
+    echo "--- $layout layout"
+    # The switch comes between two texts: sway gives every keyboard, larkspur's too, the new
+    # layout's keymap, and larkspur uploads its own again before its next text. (A switch in the
+    # middle of a text garbles the rest of that text.)
+    echo none >&"$emulator_in"
+    sleep 1.5
+    count=$(ids_in recorder-one.log)
+    sway_command input type:keyboard xkb_layout "$layout"
+    echo "tag $tag" >&"$emulator_in"
+    wait_for 60 ids_at_least recorder-one.log $((count + 2)) || fail "no ID arrived on $layout"
+    only_ids recorder-one.log || fail "on $layout the recorder received '$(received recorder-one.log)'"
+done
+
+echo "--- unplugged"
+wait_for 30 ends_with_id recorder-one.log
+mv "$port" "$work/unplugged"
+sleep 1.5
+count=$(ids_in recorder-one.log)
+sleep 2
+[[ $(ids_in recorder-one.log) == "$count" ]] || fail "typing went on after the unplug"
+
+echo "--- targeting by title and by class, with characters of no US key"
+start_recorder "Recorder Two" RecTwo recorder-two.log
+# Literal text is Windows-1252: é € ß Ü as the program's bytes.
+beyond_us=$(printf '\xe9\x80\xdf\xdc')
+for layout in us de fr; do
+    sway_command input type:keyboard xkb_layout "$layout"
+    before_one=$(received recorder-one.log)
+    before_two=$(received recorder-two.log)
+    run "$type_into" --title "recorder one" --literal "to one a@{b zy $beyond_us" \
+        >>"$work/targeting.log" || fail "targeting by title gave up ($layout)"
+    run "$type_into" --class RecTwo --literal "to two a@{b zy $beyond_us" \
+        >>"$work/targeting.log" || fail "targeting by class gave up ($layout)"
+    sleep 0.3
+    [[ $(received recorder-one.log) == "${before_one}to one a@{b zy é€ßÜ" ]] ||
+        fail "recorder one got '$(received recorder-one.log)' on $layout"
+    [[ $(received recorder-two.log) == "${before_two}to two a@{b zy é€ßÜ" ]] ||
+        fail "recorder two got '$(received recorder-two.log)' on $layout"
+done
+run "$type_into" --title "no such window" --literal "lost" >>"$work/targeting.log" &&
+    fail "targeting a missing window did not give up"
+
+echo "--- SIGTERM while typing"
+sway_command '[app_id=RecOne] focus'
+mv "$work/unplugged" "$port"
+: >"$work/recorder-one.log.text"
+wait_for 60 eval '[[ -s $work/recorder-one.log.text ]]' || fail "typing did not start again"
+kill -TERM "$larkspur_pid"
+wait_for 50 eval "! kill -0 $larkspur_pid 2>/dev/null" || fail "SIGTERM did not end larkspur"
+status=0
+wait "$larkspur_pid" || status=$?
+[[ $status == 143 ]] || fail "larkspur ended with status $status after SIGTERM, not 143"
+[[ $(last_held recorder-one.log) == "held: 0" ]] || fail "a key stayed held after SIGTERM"
+only_ids recorder-one.log || fail "SIGTERM cut an ID: '$(received recorder-one.log)'"
+
+echo "--- XWayland's DISPLAY set as well: the native window still receives"
+: >"$work/recorder-one.log.text"
+start_larkspur DISPLAY="$xdisplay"
+sway_command '[app_id=RecOne] focus'
+wait_for 60 ids_at_least recorder-one.log 1 || fail "no ID arrived with DISPLAY set"
+only_ids recorder-one.log || fail "with DISPLAY set the recorder received '$(received recorder-one.log)'"
+
+echo "--- Escape ends the program"
+wait_for 30 ends_with_id recorder-one.log
+sway_command '[app_id=larkspur] focus'
+run "$type_into" "<ESC>" >>"$work/targeting.log"
+wait_for 50 eval "! kill -0 $larkspur_pid 2>/dev/null" || fail "Escape did not end larkspur"
+status=0
+wait "$larkspur_pid" || status=$?
+[[ $status == 0 ]] || fail "larkspur ended with status $status after Escape"
+[[ $(last_held recorder-one.log) == "held: 0" ]] || fail "a key stayed held after Escape"
+echo "PASS: IDs typed on us, de and fr into a native window, none after the unplug, targeting" \
+    "by title and class, no key held after SIGTERM and Escape, native typing with DISPLAY set;" \
+    "screenshot in $out/screen.png"
