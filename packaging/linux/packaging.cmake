@@ -45,8 +45,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RFID keyboard wedge for the Velmor-TQ9 re
 # Lines of at most 80 characters, as Debian's control files want them.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "Types the ID of every RFID tag held at the Velmor-TQ9 reader module,"
-    "followed by Enter, into the application that has the keyboard focus, on X11 or on a Wayland"
-    "desktop.
+    "followed by Enter, into the application that has the keyboard focus,"
+    "on an X11 or a Wayland desktop."
     "Includes larkspur-emulator, the module on a pseudo-terminal, for trying it"
     "without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
