@@ -1,0 +1,68 @@
+#pragma once
+// The keyboard of the Wayland routes that can only press the compositor's own keys (KDE's fake
+// input, GNOME's RemoteDesktop, a uinput device): each character goes on the key the user's
+// layout has for it in the active group, with Shift and the third- and fifth-level keys as it
+// needs. Caps Lock and the other locked level modifiers are unlocked for the character by their
+// own keys and locked again after it. A character the layout has no key for cannot be typed on
+// these routes: it is named once on the notice stream and left out.
+
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <set>
+
+#include "platform/keyboard.h"
+#include "platform/wayland/key_injector.h"
+#include "platform/wayland/layout_source.h"
+#include "platform/xkb/layout_keys.h"
+
+namespace lk {
+
+class KeycodeKeyboard final : public IKeyboard {
+public:
+    struct Options {
+        // The shortest time between two key events: compositors drop a client whose events come
+        // faster than they read them.
+        std::chrono::microseconds eventSpacing{250};
+        // Where characters the layout cannot type are named; null: nowhere.
+        std::ostream* notices = nullptr;
+    };
+
+    // `layout` and `keys` must outlive the keyboard.
+    KeycodeKeyboard(ILayoutSource& layout, IKeyInjector& keys, Options options);
+    ~KeycodeKeyboard() override;
+    KeycodeKeyboard(const KeycodeKeyboard&) = delete;
+    KeycodeKeyboard& operator=(const KeycodeKeyboard&) = delete;
+
+    void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override;
+    // Pressed: keys this keyboard holds. Toggled: the lock as the compositor reports it, else as
+    // this keyboard's own presses left it.
+    SHORT GetKeyState(int vk) override;
+    SHORT VkKeyScanA(char ch) override;
+    UINT MapVirtualKeyA(UINT code, UINT mapType) override;
+    bool TypeCharacter(char32_t character) override;
+
+private:
+    // Reads the layout again when the source has a new keymap or group.
+    void Refresh();
+    void SendKey(unsigned xkbKeycode, bool down);
+    void Tap(unsigned xkbKeycode);
+    void TypeStroke(const CharacterStroke& stroke);
+    // The key whose first level is `keysym`, if the layout has one.
+    std::optional<unsigned> KeyForKeysym(std::uint32_t keysym) const;
+    std::uint32_t Locked() const;
+
+    ILayoutSource& layout_;
+    IKeyInjector& keys_;
+    Options options_;
+    LayoutState state_;
+    LayoutKeys layoutKeys_;
+    std::set<unsigned> held_;
+    std::set<char32_t> reported_;
+    // Lock keys pressed by us, for when the source cannot tell the locks.
+    std::uint32_t ownLocks_ = 0;
+    std::chrono::steady_clock::time_point lastEvent_;
+    bool lost_ = false;
+};
+
+}  // namespace lk

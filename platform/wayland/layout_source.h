@@ -1,0 +1,32 @@
+#pragma once
+// The user's layout as the compositor applies it to injected keys: the keymap, its active group
+// and the locked modifiers. The keycode routes type a character with the key the layout has for
+// it, so they ask this before each character; the first key after a layout switch already uses
+// the new layout.
+
+#include <cstdint>
+#include <optional>
+
+struct xkb_keymap;
+
+namespace lk {
+
+struct LayoutState {
+    // Owned by the source; valid until the generation changes.
+    xkb_keymap* keymap = nullptr;
+    // Counts up whenever the keymap is replaced.
+    std::uint64_t generation = 0;
+    unsigned group = 0;
+    // XKB modifier mask of the locked modifiers (Caps Lock, Num Lock, ...); nothing when the
+    // source cannot know them.
+    std::optional<std::uint32_t> lockedModifiers;
+};
+
+class ILayoutSource {
+public:
+    virtual ~ILayoutSource() = default;
+    // The state now; keymap null while none is known yet.
+    virtual LayoutState Current() = 0;
+};
+
+}  // namespace lk
