@@ -37,7 +37,7 @@ private:
 
     WaylandConnection& connection_;
     wl_keyboard* keyboard_;
-    XkbKeymapPtr keymap_;
+    std::shared_ptr<xkb_keymap> keymap_;
     std::uint64_t generation_ = 0;
     unsigned group_ = 0;
     std::optional<std::uint32_t> locked_;

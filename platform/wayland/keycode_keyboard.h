@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <set>
 
 #include "platform/keyboard.h"
 #include "platform/wayland/key_injector.h"
 #include "platform/wayland/layout_source.h"
+#include "platform/xkb/keymap_snapshot.h"
 #include "platform/xkb/layout_keys.h"
 
 namespace lk {
@@ -45,9 +47,14 @@ public:
 private:
     // Reads the layout again when the source has a new keymap or group.
     void Refresh();
+    // Keys are XKB keycodes here, the numbering of the keymap.
     void SendKey(unsigned xkbKeycode, bool down);
     void Tap(unsigned xkbKeycode);
     void TypeStroke(const CharacterStroke& stroke);
+    // Brings the keys we hold for CTRL and ALT in line with what the caller holds; both together
+    // are the third-level shift, as on Windows.
+    void ApplyModifiers();
+    void ToggleOwnLock(std::uint32_t mask);
     // The key whose first level is `keysym`, if the layout has one.
     std::optional<unsigned> KeyForKeysym(std::uint32_t keysym) const;
     std::uint32_t Locked() const;
@@ -56,11 +63,20 @@ private:
     IKeyInjector& keys_;
     Options options_;
     LayoutState state_;
+    KeymapSnapshot snapshot_;
     LayoutKeys layoutKeys_;
     std::set<unsigned> held_;
     std::set<char32_t> reported_;
-    // Lock keys pressed by us, for when the source cannot tell the locks.
+    // What the caller holds, and what we hold for it.
+    bool ctrlHeld_ = false;
+    bool altHeld_ = false;
+    bool ctrlSent_ = false;
+    bool altSent_ = false;
+    bool level3Sent_ = false;
+    // The locks as our own presses left them, for when the source cannot tell them.
     std::uint32_t ownLocks_ = 0;
+    // Scroll Lock sets no modifier: its state is the count of our own presses.
+    bool scrollLock_ = false;
     std::chrono::steady_clock::time_point lastEvent_;
     bool lost_ = false;
 };

@@ -5,6 +5,7 @@
 // the new layout.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 struct xkb_keymap;
@@ -12,8 +13,8 @@ struct xkb_keymap;
 namespace lk {
 
 struct LayoutState {
-    // Owned by the source; valid until the generation changes.
-    xkb_keymap* keymap = nullptr;
+    // Shared, so that a keymap the compositor replaces stays usable by whoever still has it.
+    std::shared_ptr<xkb_keymap> keymap;
     // Counts up whenever the keymap is replaced.
     std::uint64_t generation = 0;
     unsigned group = 0;

@@ -1,0 +1,215 @@
+#include "platform/wayland/keycode_keyboard.h"
+
+#include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/xkb/xkb_keymap.h"
+
+namespace lk {
+namespace {
+
+// The compositor's side: the user's keymap, its state moved by the keys that arrive, and the
+// text a focused window receives from them.
+class Compositor final : public ILayoutSource, public IKeyInjector {
+public:
+    void Use(const XkbLayoutNames& names, unsigned group = 0) {
+        XkbKeymapPtr compiled = CompileKeymap(names);
+        ASSERT_NE(compiled, nullptr) << names.layout;
+        keymap_ = std::shared_ptr<xkb_keymap>(compiled.release(), xkb_keymap_unref);
+        state_.reset(xkb_state_new(keymap_.get()));
+        ++generation_;
+        xkb_state_update_mask(state_.get(), 0, 0, 0, 0, 0, group);
+    }
+
+    // Locks what the named modifiers are, as the user's own lock keys would.
+    void Lock(std::initializer_list<const char*> modifiers) {
+        std::uint32_t mask = 0;
+        for (const char* name : modifiers) {
+            mask |= 1U << xkb_keymap_mod_get_index(keymap_.get(), name);
+        }
+        xkb_state_update_mask(state_.get(), 0, 0, mask, 0, 0, Group());
+    }
+
+    void TellsLocks(bool tells) { tellsLocks_ = tells; }
+    void Refuse() { refused_ = true; }
+
+    LayoutState Current() override {
+        LayoutState state;
+        state.keymap = keymap_;
+        state.generation = generation_;
+        state.group = Group();
+        if (tellsLocks_) {
+            state.lockedModifiers = xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_LOCKED);
+        }
+        return state;
+    }
+
+    bool SendKey(unsigned evdevCode, bool down) override {
+        if (refused_) {
+            return false;
+        }
+        const xkb_keycode_t keycode = evdevCode + 8;
+        if (down) {
+            ++held_;
+            const char32_t character = xkb_state_key_get_utf32(state_.get(), keycode);
+            if (character >= 0x20) {
+                received_ += character;
+            }
+        } else {
+            --held_;
+        }
+        xkb_state_update_key(state_.get(), keycode, down ? XKB_KEY_DOWN : XKB_KEY_UP);
+        return true;
+    }
+
+    const std::u32string& Received() const { return received_; }
+    int Held() const { return held_; }
+    std::uint32_t Locked() const {
+        return xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_LOCKED);
+    }
+
+private:
+    unsigned Group() const {
+        return xkb_state_serialize_layout(state_.get(), XKB_STATE_LAYOUT_EFFECTIVE);
+    }
+
+    std::shared_ptr<xkb_keymap> keymap_;
+    std::unique_ptr<xkb_state, void (*)(xkb_state*)> state_{nullptr, xkb_state_unref};
+    std::uint64_t generation_ = 0;
+    bool tellsLocks_ = true;
+    bool refused_ = false;
+    std::u32string received_;
+    int held_ = 0;
+};
+
+XkbLayoutNames Layout(std::string layout, std::string variant = {}, std::string options = {}) {
+    XkbLayoutNames names;
+    names.layout = std::move(layout);
+    names.variant = std::move(variant);
+    names.options = std::move(options);
+    return names;
+}
+
+class KeycodeKeyboardTest : public ::testing::Test {
+protected:
+    KeycodeKeyboard::Options Quiet() {
+        return {.eventSpacing = std::chrono::microseconds{0}, .notices = &notices_};
+    }
+
+    void Type(KeycodeKeyboard& keyboard, const std::u32string& text) {
+        for (const char32_t character : text) {
+            keyboard.TypeCharacter(character);
+        }
+    }
+
+    Compositor compositor_;
+    std::ostringstream notices_;
+};
+
+struct LayoutCase {
+    XkbLayoutNames names;
+    unsigned group;
+    std::initializer_list<const char*> locked;
+    std::u32string text;
+};
+
+TEST_F(KeycodeKeyboardTest, TextArrivesExactlyWhateverTheLayoutGroupAndLocks) {
+    const LayoutCase cases[] = {
+        {Layout("us"), 0, {}, U"E00401508A3C217F az"},
+        {Layout("de"), 0, {XKB_MOD_NAME_CAPS}, U"E00401508A3C217F zyß€Ü@"},
+        {Layout("fr"), 0, {XKB_MOD_NAME_CAPS, XKB_MOD_NAME_NUM}, U"E00401508A3C217F aqé€"},
+        {Layout("us,ru"), 1, {}, U"04015083217 жЖ"},
+        {Layout("us", "dvorak"), 0, {XKB_MOD_NAME_CAPS}, U"E00401508A3C217F"},
+        {Layout("de", "", "caps:shiftlock"), 0, {XKB_MOD_NAME_SHIFT}, U"E0a3c"},
+    };
+    for (const LayoutCase& layoutCase : cases) {
+        SCOPED_TRACE(layoutCase.names.layout + " " + layoutCase.names.variant + " " +
+                     layoutCase.names.options);
+        compositor_.Use(layoutCase.names, layoutCase.group);
+        compositor_.Lock(layoutCase.locked);
+        const std::uint32_t locked = compositor_.Locked();
+        {
+            KeycodeKeyboard keyboard(compositor_, compositor_, Quiet());
+            Type(keyboard, layoutCase.text);
+        }
+        EXPECT_EQ(compositor_.Received(), layoutCase.text);
+        EXPECT_EQ(compositor_.Locked(), locked);
+        compositor_ = Compositor();
+    }
+}
+
+TEST_F(KeycodeKeyboardTest, LocksAreAsBeforeAndNoKeyStaysHeld) {
+    compositor_.Use(Layout("de"));
+    compositor_.Lock({XKB_MOD_NAME_CAPS, XKB_MOD_NAME_NUM});
+    const std::uint32_t locked = compositor_.Locked();
+    KeycodeKeyboard keyboard(compositor_, compositor_, Quiet());
+    Type(keyboard, U"Ab1€");
+    EXPECT_EQ(compositor_.Locked(), locked);
+    EXPECT_EQ(compositor_.Held(), 0);
+    EXPECT_EQ(keyboard.GetKeyState(VK_CAPITAL) & 1, 1);
+}
+
+TEST_F(KeycodeKeyboardTest, ItsOwnLockKeysAreRememberedWhereTheCompositorTellsNone) {
+    compositor_.Use(Layout("us"));
+    compositor_.TellsLocks(false);
+    KeycodeKeyboard keyboard(compositor_, compositor_, Quiet());
+    keyboard.keybd_event(VK_CAPITAL, 0, 0, 0);
+    keyboard.keybd_event(VK_CAPITAL, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_EQ(keyboard.GetKeyState(VK_CAPITAL) & 1, 1);
+    Type(keyboard, U"Ab");
+    EXPECT_EQ(compositor_.Received(), U"Ab");
+}
+
+TEST_F(KeycodeKeyboardTest, ALayoutSwitchReachesTheNextCharacter) {
+    compositor_.Use(Layout("us"));
+    KeycodeKeyboard keyboard(compositor_, compositor_, Quiet());
+    Type(keyboard, U"yz");
+    compositor_.Use(Layout("de"));
+    Type(keyboard, U"yz");
+    compositor_.Use(Layout("fr"));
+    Type(keyboard, U"aq");
+    EXPECT_EQ(compositor_.Received(), U"yzyzaq");
+}
+
+TEST_F(KeycodeKeyboardTest, ACharacterTheLayoutLacksIsNamedOnceAndLeftOut) {
+    compositor_.Use(Layout("us"));
+    KeycodeKeyboard keyboard(compositor_, compositor_, Quiet());
+    EXPECT_FALSE(keyboard.TypeCharacter(U'é'));
+    EXPECT_TRUE(keyboard.TypeCharacter(U'e'));
+    EXPECT_FALSE(keyboard.TypeCharacter(U'é'));
+    EXPECT_EQ(compositor_.Received(), U"e");
+    EXPECT_EQ(notices_.str(),
+              "larkspur: the keyboard layout has no key for \"é\", so it is left out; switch to a "
+              "layout that types it\n");
+}
+
+TEST_F(KeycodeKeyboardTest, ControlAndAltTogetherAreTheThirdLevelAsOnWindows) {
+    compositor_.Use(Layout("de"));
+    KeycodeKeyboard keyboard(compositor_, compositor_, Quiet());
+    const SHORT scan = keyboard.VkKeyScanA('@');
+    ASSERT_NE(scan, -1);
+    keyboard.keybd_event(VK_CONTROL, 0, 0, 0);
+    keyboard.keybd_event(VK_MENU, 0, 0, 0);
+    keyboard.keybd_event(static_cast<BYTE>(scan & 0xFF), 0, 0, 0);
+    keyboard.keybd_event(static_cast<BYTE>(scan & 0xFF), 0, KEYEVENTF_KEYUP, 0);
+    keyboard.keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    keyboard.keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_EQ(compositor_.Received(), U"@");
+    EXPECT_EQ(compositor_.Held(), 0);
+}
+
+TEST_F(KeycodeKeyboardTest, AfterTheRouteIsLostNothingMoreIsSent) {
+    compositor_.Use(Layout("us"));
+    KeycodeKeyboard keyboard(compositor_, compositor_, Quiet());
+    Type(keyboard, U"ab");
+    compositor_.Refuse();
+    EXPECT_FALSE(keyboard.TypeCharacter(U'c'));
+    EXPECT_EQ(compositor_.Received(), U"ab");
+}
+
+}  // namespace
+}  // namespace lk
