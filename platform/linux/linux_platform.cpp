@@ -4,6 +4,11 @@
 #include <iostream>
 
 #include "platform/std/steady_clock.h"
+#include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/fake_input_injector.h"
+#include "platform/wayland/key_state_layout.h"
+#include "platform/wayland/keycode_keyboard.h"
+#include "platform/wayland/plasma_window_services.h"
 #include "platform/wayland/toplevel_window_services.h"
 #include "platform/wayland/virtual_keyboard.h"
 #include "platform/wayland/wayland_connection.h"
@@ -19,6 +24,10 @@ struct LinuxPlatform::Backends {
     // The connections go last, after the keyboard and windows that use them.
     std::unique_ptr<XConnection> x11;
     std::unique_ptr<WaylandConnection> wayland;
+    // What the keyboard of a keycode route uses: where its keys go and the layout they type in.
+    std::unique_ptr<IKeyInjector> keyInjector;
+    std::unique_ptr<CompositorKeymap> compositorKeymap;
+    std::unique_ptr<ILayoutSource> lockState;
     std::unique_ptr<IKeyboard> keyboard;
     std::unique_ptr<IWindowServices> windows;
     // Why the module's port cannot be opened goes to the terminal the program was started from.
@@ -78,6 +87,60 @@ bool OpenVirtualKeyboard(LinuxPlatform::Backends& backends) {
     return true;
 }
 
+// KWin's route; false when KWin does not grant fake input to this program.
+bool OpenFakeInput(LinuxPlatform::Backends& backends) {
+    auto injector = FakeInputInjector::Create(*backends.wayland);
+    if (injector == nullptr) {
+        return false;
+    }
+    backends.compositorKeymap = CompositorKeymap::Create(*backends.wayland);
+    if (backends.compositorKeymap == nullptr) {
+        throw PlatformError(
+            "KWin grants fake input, but its seat has no keyboard whose layout could be read");
+    }
+    backends.lockState = KeyStateLayout::Create(*backends.wayland, *backends.compositorKeymap);
+    ILayoutSource& layout = backends.lockState != nullptr
+                                ? *backends.lockState
+                                : static_cast<ILayoutSource&>(*backends.compositorKeymap);
+    backends.keyboard = std::make_unique<KeycodeKeyboard>(
+        layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+    backends.keyInjector = std::move(injector);
+    auto windows = std::make_unique<PlasmaWindowServices>(*backends.wayland);
+    backends.description =
+        "typing through KWin's fake input (org_kde_kwin_fake_input) on the keys of the user's "
+        "layout";
+    backends.limitation =
+        "characters the keyboard layout has no key for are left out, and named when they are";
+    if (windows->Available()) {
+        backends.description += ", windows from Plasma's window list";
+    } else {
+        backends.limitation +=
+            "; KWin grants no window list (org_kde_plasma_window_management): window targeting "
+            "finds no window";
+    }
+    backends.windows = std::move(windows);
+    backends.wayland->StartReading();
+    backends.nativeWayland = true;
+    return true;
+}
+
+// The compositor's own ways of typing, in the order they are tried: `route` names one of them,
+// or is Automatic for the first the compositor offers.
+bool OpenWaylandRoute(LinuxPlatform::Backends& backends, KeyboardRoute route) {
+    const bool any = route == KeyboardRoute::Automatic;
+    return ((any || route == KeyboardRoute::VirtualKeyboard) && OpenVirtualKeyboard(backends)) ||
+           ((any || route == KeyboardRoute::FakeInput) && OpenFakeInput(backends));
+}
+
+std::string MissingRoute(KeyboardRoute route) {
+    if (route == KeyboardRoute::FakeInput) {
+        return "the Wayland compositor grants no fake input (org_kde_kwin_fake_input): KWin "
+               "grants it to the program an installed desktop entry names (X-KDE-Wayland-"
+               "Interfaces), /usr/bin/larkspur for the package's";
+    }
+    return "the Wayland compositor offers no virtual keyboard (zwp_virtual_keyboard_manager_v1)";
+}
+
 void OpenXTest(LinuxPlatform::Backends& backends, const LinuxPlatformOptions& options,
                bool waylandSession) {
     const char* name = options.display.empty() ? nullptr : options.display.c_str();
@@ -116,6 +179,8 @@ bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route) {
         route = KeyboardRoute::Automatic;
     } else if (name == "virtual-keyboard") {
         route = KeyboardRoute::VirtualKeyboard;
+    } else if (name == "fake-input") {
+        route = KeyboardRoute::FakeInput;
     } else if (name == "xtest") {
         route = KeyboardRoute::XTest;
     } else {
@@ -154,18 +219,17 @@ bool LinuxPlatform::NativeWayland() const {
 std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& options) {
     auto backends = std::make_unique<LinuxPlatform::Backends>(options.serial);
     const bool waylandSession = Set("WAYLAND_DISPLAY");
-    const bool tryWayland = options.keyboard == KeyboardRoute::VirtualKeyboard ||
-                            (options.keyboard == KeyboardRoute::Automatic && waylandSession);
+    const bool tryWayland = options.keyboard != KeyboardRoute::XTest &&
+                            (options.keyboard != KeyboardRoute::Automatic || waylandSession);
     if (tryWayland) {
         backends->wayland = WaylandConnection::Connect();
-        if (backends->wayland != nullptr && OpenVirtualKeyboard(*backends)) {
+        if (backends->wayland != nullptr && OpenWaylandRoute(*backends, options.keyboard)) {
             return std::make_unique<LinuxPlatform>(std::move(backends));
         }
-        if (options.keyboard == KeyboardRoute::VirtualKeyboard) {
+        if (options.keyboard != KeyboardRoute::Automatic) {
             throw PlatformError(backends->wayland == nullptr
                                     ? "cannot connect to the Wayland compositor ($WAYLAND_DISPLAY)"
-                                    : "the Wayland compositor offers no virtual keyboard "
-                                      "(zwp_virtual_keyboard_manager_v1)");
+                                    : MissingRoute(options.keyboard));
         }
         backends->wayland.reset();
     }

@@ -22,11 +22,14 @@ enum class KeyboardRoute {
     Automatic,
     // wlroots compositors: zwp_virtual_keyboard_v1, windows by foreign-toplevel management.
     VirtualKeyboard,
+    // KDE Plasma: KWin's fake input on the user's layout, windows by Plasma's window list.
+    FakeInput,
     // X11, or XWayland: XTest and XKB, windows by EWMH.
     XTest,
 };
 
-// The route called `name` ("auto", "virtual-keyboard", "xtest"); false for another name.
+// The route called `name` ("auto", "virtual-keyboard", "fake-input", "xtest"); false for another
+// name.
 bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route);
 
 struct LinuxPlatformOptions {

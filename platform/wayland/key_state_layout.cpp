@@ -1,0 +1,76 @@
+#include "platform/wayland/key_state_layout.h"
+
+#include <xkbcommon/xkbcommon.h>
+
+#include "keystate-client-protocol.h"
+
+namespace lk {
+namespace {
+
+std::uint32_t ModifierMask(xkb_keymap* keymap, const char* name) {
+    const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, name);
+    return index == XKB_MOD_INVALID ? 0U : 1U << index;
+}
+
+void StateChanged(void* data, org_kde_kwin_keystate* /*keyState*/, std::uint32_t key,
+                  std::uint32_t state) {
+    if (data != nullptr) {
+        static_cast<KeyStateLayout*>(data)->OnState(key, state);
+    }
+}
+
+const org_kde_kwin_keystate_listener kListener = {
+    .stateChanged = StateChanged,
+};
+
+}  // namespace
+
+std::unique_ptr<KeyStateLayout> KeyStateLayout::Create(WaylandConnection& connection,
+                                                       CompositorKeymap& keymap) {
+    const auto lock = connection.Lock();
+    if (connection.keyState() == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<KeyStateLayout> layout(new KeyStateLayout(connection, keymap));
+    org_kde_kwin_keystate_add_listener(connection.keyState(), &kListener, layout.get());
+    org_kde_kwin_keystate_fetchStates(connection.keyState());
+    if (!connection.Roundtrip()) {
+        return nullptr;
+    }
+    return layout;
+}
+
+KeyStateLayout::~KeyStateLayout() {
+    // The key state object is the connection's, and outlives this.
+    const auto lock = connection_.Lock();
+    org_kde_kwin_keystate_set_user_data(connection_.keyState(), nullptr);
+}
+
+void KeyStateLayout::OnState(std::uint32_t key, std::uint32_t state) {
+    // A latched lock key is not locked yet: it unlocks by itself after the next key.
+    const bool locked = state == ORG_KDE_KWIN_KEYSTATE_STATE_LOCKED;
+    if (key == ORG_KDE_KWIN_KEYSTATE_KEY_CAPSLOCK) {
+        capsLock_ = locked;
+    } else if (key == ORG_KDE_KWIN_KEYSTATE_KEY_NUMLOCK) {
+        numLock_ = locked;
+    }
+}
+
+LayoutState KeyStateLayout::Current() {
+    // Its round trip brings the key state events that came before it, too.
+    LayoutState state = keymap_.Current();
+    if (state.keymap == nullptr) {
+        return state;
+    }
+    const std::uint32_t caps = ModifierMask(state.keymap.get(), XKB_MOD_NAME_CAPS);
+    const std::uint32_t num = ModifierMask(state.keymap.get(), XKB_MOD_NAME_NUM);
+    const auto lock = connection_.Lock();
+    // The other locked modifiers (a locked Shift or level five) are known only to our keyboard,
+    // and only while it has the focus.
+    std::uint32_t locked = state.lockedModifiers.value_or(0U) & ~(caps | num);
+    locked |= (capsLock_ ? caps : 0U) | (numLock_ ? num : 0U);
+    state.lockedModifiers = locked;
+    return state;
+}
+
+}  // namespace lk
