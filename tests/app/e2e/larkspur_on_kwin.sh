@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# End to end on KDE's compositor (kwin_wayland on a virtual screen) with no X display: the
+# unmodified larkspur, granted KWin's fake input by a desktop entry, types the emulated module's
+# tag IDs into a native Wayland window of our own on the keys of the us, de and fr layouts and
+# with Caps Lock on, and reaches the right one of two windows by its title through Plasma's window
+# list.
+# Usage: larkspur_on_kwin.sh <larkspur> <larkspur-emulator> <wayland_recorder> <type_into_window>
+#            <output directory>
+set -euo pipefail
+
+out=$5
+mkdir -p "$out"
+rm -rf "${out:?}"/*
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log "$work"/*.out; do
+        [[ -s $log ]] && { echo "--- $log"; tail -n 20 "$log"; } >&2
+    done
+    exit 1
+}
+
+source "$(dirname "$0")/../../platform/wayland/headless_kwin.sh"
+work=
+cleanup() {
+    stop_kwin
+    if [[ -n $work ]]; then
+        cp "$work"/*.log "$work"/*.text "$work"/*.out "$out"/ 2>/dev/null || true
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+start_kwin "$1" "$2" "$3" "$4"
+larkspur=$work/bin/$(basename "$1") emulator=$work/bin/$(basename "$2")
+recorder=$work/bin/$(basename "$3") type_into=$work/bin/$(basename "$4")
+grant_kwin_interfaces "$larkspur" "$type_into"
+
+wait_for() {
+    local tenths=$1
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+tag=E00401508A3C217F
+id_line="$tag\\r\\n"
+
+start_recorder() {
+    spawn "$recorder" "$1" "$2" "$work/$3"
+    pids+=($!)
+    wait_for 50 grep -q '^ready' "$work/$3" || fail "the recorder $1 did not start"
+}
+received() { cat "$work/$1.text" 2>/dev/null || true; }
+ids_in() { { grep -o "$tag\\\\r\\\\n" <<<"$(received "$1")" || true; } | wc -l; }
+# The recorder received nothing but whole IDs with their line ends.
+only_ids() {
+    local text
+    text=$(received "$1")
+    [[ -z ${text//"$id_line"/} ]]
+}
+ids_at_least() { (($(ids_in "$1") >= $2)); }
+# The layout the compositor last gave the recorder's keyboard, by its name in xkeyboard-config.
+layout_is() { [[ $({ grep '^layout: ' "$work/$1" || true; } | tail -n 1) == "layout: $2" ]]; }
+
+mkfifo "$work/emulator.in"
+chmod 666 "$work/emulator.in"
+# Read and write, so that opening the pipe does not wait for a writer; not through spawn, whose
+# background command would read /dev/null.
+"${as_user[@]}" "${environment[@]}" "$emulator" --root "$work/module" <>"$work/emulator.in" \
+    >"$work/emulator.out" 2>&1 &
+pids+=($!)
+exec {emulator_in}>"$work/emulator.in"
+wait_for 100 grep -q '^dev: ' "$work/emulator.out" || fail "the emulator did not start"
+
+start_larkspur() {
+    spawn "$larkspur" --sysfs "$work/module/sys" --dev "$work/module/dev" "$@" \
+        >"$work/larkspur.log" 2>&1
+    larkspur_pid=$!
+    pids+=("$larkspur_pid")
+    wait_for 100 grep -q "fake input" "$work/larkspur.log" ||
+        fail "larkspur did not choose KWin's fake input: $(cat "$work/larkspur.log")"
+    grep -q "Plasma's window list" "$work/larkspur.log" ||
+        fail "KWin granted larkspur no window list: $(cat "$work/larkspur.log")"
+    # The bar window is up once KWin has mapped it (its debug log names the client).
+    sleep 1
+}
+stop_larkspur() {
+    kill -TERM "$larkspur_pid"
+    wait "$larkspur_pid" 2>/dev/null || true
+}
+
+echo "--- larkspur with no X display picks KWin's fake input"
+start_larkspur
+# A window that maps takes the focus on KWin: the recorder, after the bar.
+start_recorder "Recorder One" RecOne recorder-one.log
+
+for layout in us:"English (US)" de:German fr:French; do
+    name=${layout#*:} layout=${layout%%:*}
+    echo "--- the ID and its line end once per tick ($layout layout)"
+    # The switch comes between two texts, as a user's would.
+    echo none >&"$emulator_in"
+    sleep 1.5
+    count=$(ids_in recorder-one.log)
+    kwin_layout "$layout"
+    wait_for 50 layout_is recorder-one.log "$name" || fail "KWin did not switch to $layout"
+    echo "tag $tag" >&"$emulator_in"
+    wait_for 60 ids_at_least recorder-one.log $((count + 2)) || fail "no ID arrived on $layout"
+    only_ids recorder-one.log || fail "on $layout the recorder received '$(received recorder-one.log)'"
+done
+
+echo "--- Caps Lock on (fr layout)"
+echo none >&"$emulator_in"
+sleep 1.5
+run "$type_into" "<CAPSLOCK_ON>" >>"$work/type_into.log" || fail "Caps Lock could not be locked"
+count=$(ids_in recorder-one.log)
+echo "tag $tag" >&"$emulator_in"
+wait_for 60 ids_at_least recorder-one.log $((count + 2)) || fail "no ID arrived with Caps Lock on"
+only_ids recorder-one.log || fail "with Caps Lock on the recorder received '$(received recorder-one.log)'"
+echo none >&"$emulator_in"
+sleep 1.5
+run "$type_into" "<CAPSLOCK_OFF>" >>"$work/type_into.log"
+stop_larkspur
+
+echo "--- targeting by title: the right one of two windows"
+kwin_layout us
+start_recorder "Recorder Two" RecTwo recorder-two.log
+: >"$work/recorder-one.log.text"
+: >"$work/recorder-two.log.text"
+start_larkspur --target-title "recorder one"
+echo "tag $tag" >&"$emulator_in"
+wait_for 60 ids_at_least recorder-one.log 2 || fail "no ID reached the window titled Recorder One"
+only_ids recorder-one.log || fail "recorder one received '$(received recorder-one.log)'"
+[[ -z $(received recorder-two.log) ]] || fail "recorder two received '$(received recorder-two.log)'"
+stop_larkspur
+
+echo "PASS: IDs typed once per tick on us, de and fr and with Caps Lock on into a native" \
+    "window through KWin's fake input; --target-title reached the right one of two windows"
