@@ -6,8 +6,8 @@
 #include "platform/std/steady_clock.h"
 #include "platform/wayland/compositor_keymap.h"
 #include "platform/wayland/fake_input_injector.h"
-#include "platform/wayland/key_state_layout.h"
 #include "platform/wayland/keycode_keyboard.h"
+#include "platform/wayland/kwin_layout.h"
 #include "platform/wayland/plasma_window_services.h"
 #include "platform/wayland/toplevel_window_services.h"
 #include "platform/wayland/virtual_keyboard.h"
@@ -27,7 +27,7 @@ struct LinuxPlatform::Backends {
     // What the keyboard of a keycode route uses: where its keys go and the layout they type in.
     std::unique_ptr<IKeyInjector> keyInjector;
     std::unique_ptr<CompositorKeymap> compositorKeymap;
-    std::unique_ptr<ILayoutSource> lockState;
+    std::unique_ptr<ILayoutSource> layout;
     std::unique_ptr<IKeyboard> keyboard;
     std::unique_ptr<IWindowServices> windows;
     // Why the module's port cannot be opened goes to the terminal the program was started from.
@@ -98,12 +98,9 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
         throw PlatformError(
             "KWin grants fake input, but its seat has no keyboard whose layout could be read");
     }
-    backends.lockState = KeyStateLayout::Create(*backends.wayland, *backends.compositorKeymap);
-    ILayoutSource& layout = backends.lockState != nullptr
-                                ? *backends.lockState
-                                : static_cast<ILayoutSource&>(*backends.compositorKeymap);
+    backends.layout = std::make_unique<KWinLayout>(*backends.wayland, *backends.compositorKeymap);
     backends.keyboard = std::make_unique<KeycodeKeyboard>(
-        layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+        *backends.layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
     backends.keyInjector = std::move(injector);
     auto windows = std::make_unique<PlasmaWindowServices>(*backends.wayland);
     backends.description =

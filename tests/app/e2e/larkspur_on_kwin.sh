@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end on KDE's compositor (kwin_wayland on a virtual screen) with no X display: the
 # unmodified larkspur, granted KWin's fake input by a desktop entry, types the emulated module's
-# tag IDs into a native Wayland window of our own on the keys of the us, de and fr layouts and
-# with Caps Lock on, and reaches the right one of two windows by its title through Plasma's window
+# tag IDs into a native Wayland window of our own on the keys of the us, de and fr layouts, of
+# the second of two layouts and with Caps Lock on, and reaches the right one of two windows by its title through Plasma's window
 # list.
 # Usage: larkspur_on_kwin.sh <larkspur> <larkspur-emulator> <wayland_recorder> <type_into_window>
 #            <output directory>
@@ -112,7 +112,19 @@ for layout in us:"English (US)" de:German fr:French; do
     only_ids recorder-one.log || fail "on $layout the recorder received '$(received recorder-one.log)'"
 done
 
-echo "--- Caps Lock on (fr layout)"
+echo "--- the second of two layouts (us,fr) active while another window has the focus"
+echo none >&"$emulator_in"
+sleep 1.5
+count=$(ids_in recorder-one.log)
+kwin_layout us,fr
+wait_for 50 eval '[[ $(grep -c "^layout: " "$work/recorder-one.log") -ge 5 ]]' ||
+    fail "KWin did not take the layouts us,fr"
+kwin_active_layout 1 || fail "KWin did not switch to its second layout"
+echo "tag $tag" >&"$emulator_in"
+wait_for 60 ids_at_least recorder-one.log $((count + 2)) || fail "no ID arrived on us,fr"
+only_ids recorder-one.log || fail "on us,fr the recorder received '$(received recorder-one.log)'"
+
+echo "--- Caps Lock on (fr, the second layout)"
 echo none >&"$emulator_in"
 sleep 1.5
 run "$type_into" "<CAPSLOCK_ON>" >>"$work/type_into.log" || fail "Caps Lock could not be locked"
@@ -137,5 +149,5 @@ only_ids recorder-one.log || fail "recorder one received '$(received recorder-on
 [[ -z $(received recorder-two.log) ]] || fail "recorder two received '$(received recorder-two.log)'"
 stop_larkspur
 
-echo "PASS: IDs typed once per tick on us, de and fr and with Caps Lock on into a native" \
+echo "PASS: IDs typed once per tick on us, de, fr, the fr of us,fr and with Caps Lock on into a native" \
     "window through KWin's fake input; --target-title reached the right one of two windows"

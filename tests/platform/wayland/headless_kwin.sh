@@ -11,7 +11,8 @@
 # Needs: skip() and fail() from the caller. Sets: work, pids (kill them at exit with stop_kwin).
 # Usage: start_kwin <program to copy where the user can reach it>...
 #        grant_kwin_interfaces <copied program>...   (before start_kwin's programs connect)
-#        kwin_layout <xkb layout>                     (the seat's layout, switched at once)
+#        kwin_layout <xkb layouts>                    (the seat's layouts, e.g. us or us,fr)
+#        kwin_active_layout <index>                   (switch to one of them, as its user would)
 
 source "$(dirname "${BASH_SOURCE[0]}")/session_user.sh"
 
@@ -69,8 +70,10 @@ ENTRY
     done
 }
 
-# KWin reads the layout from kxkbrc and reads it again when told so on D-Bus, as Plasma's
-# keyboard settings do; every keyboard client then receives the new keymap.
+# KWin reads the layouts from kxkbrc and reads them again when told so on D-Bus, as Plasma's
+# keyboard settings do; every keyboard client then receives the new keymap, whose groups are the
+# layouts. The active one changes through the layouts' D-Bus interface, as Plasma's switcher
+# changes it; only the focused client hears of that.
 kwin_layout() {
     "${as_user[@]}" tee "$work/config/kxkbrc" >/dev/null <<CONFIG
 [Layout]
@@ -79,6 +82,11 @@ Use=true
 CONFIG
     [[ -S $runtime/bus ]] || return 0
     run dbus-send --session --type=signal /Layouts org.kde.keyboard.reloadConfig
+}
+
+kwin_active_layout() {
+    run dbus-send --session --print-reply --dest=org.kde.keyboard /Layouts \
+        org.kde.KeyboardLayouts.setLayout "uint32:$1" >/dev/null
 }
 
 stop_kwin() { stop_session; }
