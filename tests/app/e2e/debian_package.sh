@@ -4,8 +4,8 @@
 # installs (programs, manual pages, icon, copyright, the autostart entry as a conffile, the entry
 # that grants KWin's interfaces) and the note its postinst prints, runs the installed
 # larkspur --version and removes the package again. Skips where dpkg is missing, where it needs
-# root we lack, or
-# where a larkspur package is installed already (it is the user's, not ours to replace).
+# root we lack, or where a larkspur package is installed already (it is the user's, not ours to
+# replace).
 # Usage: debian_package.sh <build directory> <expected version>
 set -euo pipefail
 
