@@ -115,6 +115,7 @@ int main(int argc, char** argv) try {
         return 1;
     }
     lk::QtDialogToolkit toolkit;
+    toolkit.SetDesktopNote(desktop->Limitation());
     const lk::StopSignals stopSignals;
     BarWindowDisplay barWindow;
     const lk::ScopedPlatform platform(desktop->Parts(barWindow, toolkit));
