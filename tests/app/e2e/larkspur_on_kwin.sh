@@ -2,8 +2,8 @@
 # End to end on KDE's compositor (kwin_wayland on a virtual screen) with no X display: the
 # unmodified larkspur, granted KWin's fake input by a desktop entry, types the emulated module's
 # tag IDs into a native Wayland window of our own on the keys of the us, de and fr layouts, of
-# the second of two layouts and with Caps Lock on, and reaches the right one of two windows by its title through Plasma's window
-# list.
+# the second of two layouts and with Caps Lock on, and reaches the right one of two windows by its
+# title through Plasma's window list; without the grant, larkspur says what is missing.
 # Usage: larkspur_on_kwin.sh <larkspur> <larkspur-emulator> <wayland_recorder> <type_into_window>
 #            <output directory>
 set -euo pipefail
@@ -92,6 +92,13 @@ stop_larkspur() {
     kill -TERM "$larkspur_pid"
     wait "$larkspur_pid" 2>/dev/null || true
 }
+
+echo "--- a larkspur no desktop entry grants fake input says so"
+"${as_user[@]}" cp "$larkspur" "$work/ungranted-larkspur"
+status=0
+run "$work/ungranted-larkspur" --keyboard-backend fake-input >"$work/ungranted.out" 2>&1 || status=$?
+[[ $status != 0 ]] && grep -q "X-KDE-Wayland-Interfaces" "$work/ungranted.out" ||
+    fail "an ungranted larkspur did not tell why it cannot type (status $status)"
 
 echo "--- larkspur with no X display picks KWin's fake input"
 start_larkspur
