@@ -64,8 +64,7 @@ int main(int argc, char** argv) try {
             },
             "how keystrokes reach the applications: virtual-keyboard (Wayland, wlroots "
             "compositors such as sway), fake-input (Wayland, KDE Plasma's KWin), xtest (X11 or "
-            "XWayland), or auto (default: the "
-            "compositor's own way on Wayland, else xtest)")
+            "XWayland), or auto (default: the compositor's own way on Wayland, else xtest)")
         ->type_name("NAME");
     commandLine
         .add_option("--sysfs", options.serial.sysfs,

@@ -1,5 +1,6 @@
 #include "platform/linux/linux_platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -129,11 +130,22 @@ bool OpenWaylandRoute(LinuxPlatform::Backends& backends, KeyboardRoute route) {
            ((any || route == KeyboardRoute::FakeInput) && OpenFakeInput(backends));
 }
 
+constexpr const char* kFakeInputGrant =
+    "KWin grants it to the program an installed desktop entry names (X-KDE-Wayland-Interfaces), "
+    "/usr/bin/larkspur for the package's";
+
+// KWin announces Plasma's shell to every client, fake input only to those it grants it.
+bool IsKWin(const WaylandConnection& connection) {
+    const auto& interfaces = connection.interfaces();
+    return std::find(interfaces.begin(), interfaces.end(), "org_kde_plasma_shell") !=
+           interfaces.end();
+}
+
 std::string MissingRoute(KeyboardRoute route) {
     if (route == KeyboardRoute::FakeInput) {
-        return "the Wayland compositor grants no fake input (org_kde_kwin_fake_input): KWin "
-               "grants it to the program an installed desktop entry names (X-KDE-Wayland-"
-               "Interfaces), /usr/bin/larkspur for the package's";
+        return std::string(
+                   "the Wayland compositor grants no fake input (org_kde_kwin_fake_input): ") +
+               kFakeInputGrant;
     }
     return "the Wayland compositor offers no virtual keyboard (zwp_virtual_keyboard_manager_v1)";
 }
@@ -218,6 +230,7 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
     const bool waylandSession = Set("WAYLAND_DISPLAY");
     const bool tryWayland = options.keyboard != KeyboardRoute::XTest &&
                             (options.keyboard != KeyboardRoute::Automatic || waylandSession);
+    bool ungrantedOnKWin = false;
     if (tryWayland) {
         backends->wayland = WaylandConnection::Connect();
         if (backends->wayland != nullptr && OpenWaylandRoute(*backends, options.keyboard)) {
@@ -228,9 +241,21 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
                                     ? "cannot connect to the Wayland compositor ($WAYLAND_DISPLAY)"
                                     : MissingRoute(options.keyboard));
         }
+        ungrantedOnKWin = backends->wayland != nullptr && IsKWin(*backends->wayland);
         backends->wayland.reset();
     }
-    OpenXTest(*backends, options, waylandSession);
+    if (!ungrantedOnKWin) {
+        OpenXTest(*backends, options, waylandSession);
+        return std::make_unique<LinuxPlatform>(std::move(backends));
+    }
+    const std::string hint =
+        std::string("KWin grants this program no fake input: ") + kFakeInputGrant;
+    try {
+        OpenXTest(*backends, options, waylandSession);
+    } catch (const PlatformError& error) {
+        throw PlatformError(std::string(error.what()) + "; " + hint);
+    }
+    backends->limitation += "; " + hint;
     return std::make_unique<LinuxPlatform>(std::move(backends));
 }
 

@@ -95,10 +95,13 @@ stop_larkspur() {
 
 echo "--- a larkspur no desktop entry grants fake input says so"
 "${as_user[@]}" cp "$larkspur" "$work/ungranted-larkspur"
-status=0
-run "$work/ungranted-larkspur" --keyboard-backend fake-input >"$work/ungranted.out" 2>&1 || status=$?
-[[ $status != 0 ]] && grep -q "X-KDE-Wayland-Interfaces" "$work/ungranted.out" ||
-    fail "an ungranted larkspur did not tell why it cannot type (status $status)"
+for route in fake-input auto; do
+    status=0
+    run "$work/ungranted-larkspur" --keyboard-backend "$route" >"$work/ungranted.out" 2>&1 ||
+        status=$?
+    [[ $status != 0 ]] && grep -q "X-KDE-Wayland-Interfaces" "$work/ungranted.out" ||
+        fail "an ungranted larkspur ($route) did not tell why it cannot type (status $status)"
+done
 
 echo "--- larkspur with no X display picks KWin's fake input"
 start_larkspur
