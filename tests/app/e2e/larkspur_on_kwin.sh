@@ -85,9 +85,11 @@ start_larkspur() {
         fail "larkspur did not choose KWin's fake input: $(cat "$work/larkspur.log")"
     grep -q "Plasma's window list" "$work/larkspur.log" ||
         fail "KWin granted larkspur no window list: $(cat "$work/larkspur.log")"
-    # The bar window is up once KWin has mapped it (its debug log names the client).
-    sleep 1
+    # The bar window is up once Plasma's window list has it, and cannot take the focus later.
+    wait_for 100 focus --class larkspur || fail "no bar window in KWin's window list"
 }
+# Activates a window through Plasma's window list (with a tap on Shift, which types nothing).
+focus() { run "$type_into" "$@" "<SHIFT_LOCK><SHIFT_UNLOCK>" >>"$work/type_into.log" 2>&1; }
 stop_larkspur() {
     kill -TERM "$larkspur_pid"
     wait "$larkspur_pid" 2>/dev/null || true
@@ -105,8 +107,8 @@ done
 
 echo "--- larkspur with no X display picks KWin's fake input"
 start_larkspur
-# A window that maps takes the focus on KWin: the recorder, after the bar.
 start_recorder "Recorder One" RecOne recorder-one.log
+wait_for 50 focus --title "recorder one" || fail "recorder one could not be activated"
 
 for layout in us:"English (US)" de:German fr:French; do
     name=${layout#*:} layout=${layout%%:*}
@@ -153,6 +155,7 @@ start_recorder "Recorder Two" RecTwo recorder-two.log
 : >"$work/recorder-one.log.text"
 : >"$work/recorder-two.log.text"
 start_larkspur --target-title "recorder one"
+wait_for 50 focus --title "recorder two" || fail "recorder two could not be activated"
 echo "tag $tag" >&"$emulator_in"
 wait_for 60 ids_at_least recorder-one.log 2 || fail "no ID reached the window titled Recorder One"
 only_ids recorder-one.log || fail "recorder one received '$(received recorder-one.log)'"
