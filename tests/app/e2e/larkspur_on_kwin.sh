@@ -3,7 +3,8 @@
 # unmodified larkspur, granted KWin's fake input by a desktop entry, types the emulated module's
 # tag IDs into a native Wayland window of our own on the keys of the us, de and fr layouts, of
 # the second of two layouts and with Caps Lock on, and reaches the right one of two windows by its
-# title through Plasma's window list; without the grant, larkspur says what is missing.
+# title through Plasma's window list, leaving no key held when SIGTERM ends it; without the grant,
+# larkspur says what is missing.
 # Usage: larkspur_on_kwin.sh <larkspur> <larkspur-emulator> <wayland_recorder> <type_into_window>
 #            <output directory>
 set -euo pipefail
@@ -90,9 +91,14 @@ start_larkspur() {
 }
 # Activates a window through Plasma's window list (with a tap on Shift, which types nothing).
 focus() { run "$type_into" "$@" "<SHIFT_LOCK><SHIFT_UNLOCK>" >>"$work/type_into.log" 2>&1; }
+# SIGTERM ends larkspur after the text under way, with no key left held in the window typed into.
 stop_larkspur() {
     kill -TERM "$larkspur_pid"
-    wait "$larkspur_pid" 2>/dev/null || true
+    local status=0
+    wait "$larkspur_pid" || status=$?
+    [[ $status == 143 ]] || fail "larkspur ended with status $status after SIGTERM, not 143"
+    [[ $({ grep '^held: ' "$work/$1" || true; } | tail -n 1) == "held: 0" ]] ||
+        fail "a key stayed held in $1 after SIGTERM"
 }
 
 echo "--- a larkspur no desktop entry grants fake input says so"
@@ -147,7 +153,7 @@ only_ids recorder-one.log || fail "with Caps Lock on the recorder received '$(re
 echo none >&"$emulator_in"
 sleep 1.5
 run "$type_into" "<CAPSLOCK_OFF>" >>"$work/type_into.log"
-stop_larkspur
+stop_larkspur recorder-one.log
 
 echo "--- targeting by title: the right one of two windows"
 kwin_layout us
@@ -160,7 +166,7 @@ echo "tag $tag" >&"$emulator_in"
 wait_for 60 ids_at_least recorder-one.log 2 || fail "no ID reached the window titled Recorder One"
 only_ids recorder-one.log || fail "recorder one received '$(received recorder-one.log)'"
 [[ -z $(received recorder-two.log) ]] || fail "recorder two received '$(received recorder-two.log)'"
-stop_larkspur
+stop_larkspur recorder-one.log
 
 echo "PASS: IDs typed once per tick on us, de, fr, the fr of us,fr and with Caps Lock on into a native" \
     "window through KWin's fake input; --target-title reached the right one of two windows"
