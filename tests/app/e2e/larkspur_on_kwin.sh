@@ -4,7 +4,8 @@
 # tag IDs into a native Wayland window of our own on the keys of the us, de and fr layouts, of
 # the second of two layouts and with Caps Lock on, and reaches the right one of two windows by its
 # title through Plasma's window list, leaving no key held when SIGTERM ends it; without the grant,
-# larkspur says what is missing.
+# larkspur says what is missing. The engine, targeting by title, types characters of the AltGr
+# level exactly on us, de and fr and names the ones the layout lacks.
 # Usage: larkspur_on_kwin.sh <larkspur> <larkspur-emulator> <wayland_recorder> <type_into_window>
 #            <output directory>
 set -euo pipefail
@@ -64,8 +65,15 @@ only_ids() {
     [[ -z ${text//"$id_line"/} ]]
 }
 ids_at_least() { (($(ids_in "$1") >= $2)); }
-# The layout the compositor last gave the recorder's keyboard, by its name in xkeyboard-config.
-layout_is() { [[ $({ grep '^layout: ' "$work/$1" || true; } | tail -n 1) == "layout: $2" ]]; }
+# Switches KWin to a layout and waits until the recorder's keyboard has it, by its name in
+# xkeyboard-config.
+switch_layout() {
+    local name log=$work/$2
+    case $1 in us) name="English (US)" ;; de) name=German ;; fr) name=French ;; esac
+    kwin_layout "$1"
+    wait_for 50 eval '[[ $({ grep "^layout: " "$log" || true; } | tail -n 1) == "layout: $name" ]]' ||
+        fail "KWin did not switch to $1"
+}
 
 mkfifo "$work/emulator.in"
 chmod 666 "$work/emulator.in"
@@ -116,15 +124,13 @@ start_larkspur
 start_recorder "Recorder One" RecOne recorder-one.log
 wait_for 50 focus --title "recorder one" || fail "recorder one could not be activated"
 
-for layout in us:"English (US)" de:German fr:French; do
-    name=${layout#*:} layout=${layout%%:*}
+for layout in us de fr; do
     echo "--- the ID and its line end once per tick ($layout layout)"
     # The switch comes between two texts, as a user's would.
     echo none >&"$emulator_in"
     sleep 1.5
     count=$(ids_in recorder-one.log)
-    kwin_layout "$layout"
-    wait_for 50 layout_is recorder-one.log "$name" || fail "KWin did not switch to $layout"
+    switch_layout "$layout" recorder-one.log
     echo "tag $tag" >&"$emulator_in"
     wait_for 60 ids_at_least recorder-one.log $((count + 2)) || fail "no ID arrived on $layout"
     only_ids recorder-one.log || fail "on $layout the recorder received '$(received recorder-one.log)'"
@@ -168,5 +174,22 @@ only_ids recorder-one.log || fail "recorder one received '$(received recorder-on
 [[ -z $(received recorder-two.log) ]] || fail "recorder two received '$(received recorder-two.log)'"
 stop_larkspur recorder-one.log
 
+echo "--- the layout's own keys, with AltGr, by title; characters a layout lacks are named"
+# Literal text is Windows-1252: é € ß Ü as the program's bytes.
+beyond_us=$(printf '\xe9\x80\xdf\xdc')
+for case in "us:a@{b zy :é€ßÜ" "de:a@{b zy €ßÜ:é" "fr:a@{b zy é€ß:Ü"; do
+    IFS=: read -r layout expected missing <<<"$case"
+    switch_layout "$layout" recorder-two.log
+    : >"$work/recorder-two.log.text"
+    run "$type_into" --title "recorder two" --literal "a@{b zy $beyond_us" \
+        >"$work/literal.out" 2>&1 || fail "targeting recorder two gave up ($layout)"
+    sleep 0.3
+    [[ $(received recorder-two.log) == "$expected" ]] ||
+        fail "on $layout recorder two got '$(received recorder-two.log)', not '$expected'"
+    named=$(grep -o 'no key for "[^"]*"' "$work/literal.out" | cut -d'"' -f2 | tr -d '\n')
+    [[ $named == "$missing" ]] || fail "on $layout the missing characters named were '$named'"
+done
+
 echo "PASS: IDs typed once per tick on us, de, fr, the fr of us,fr and with Caps Lock on into a native" \
-    "window through KWin's fake input; --target-title reached the right one of two windows"
+    "window through KWin's fake input; --target-title reached the right one of two windows;" \
+    "AltGr characters exact on us, de and fr, and the ones a layout lacks named"
