@@ -104,9 +104,10 @@ int main(int argc, char** argv) try {
     }
     // The desktop first: the toolkit needs its display, and a missing one is reported here.
     const auto desktop = lk::MakeLinuxPlatform(options);
-    std::cerr << "larkspur: " << desktop->Description() << "\n";
-    if (!desktop->Limitation().empty()) {
-        std::cerr << "larkspur: " << desktop->Limitation() << "\n";
+    for (const std::string& line : {desktop->Description(), desktop->Limitation()}) {
+        if (!line.empty()) {
+            std::cerr << "larkspur: " << line << "\n";
+        }
     }
     // The bar window lives where the keystrokes go. On X11 it places itself by screen
     // coordinates; under Wayland the compositor places it.
@@ -117,6 +118,7 @@ int main(int argc, char** argv) try {
         return 1;
     }
     lk::QtDialogToolkit toolkit;
+    toolkit.SetDesktopNote(desktop->Limitation());
     const lk::StopSignals stopSignals;
     BarWindowDisplay barWindow;
     const lk::ScopedPlatform platform(desktop->Parts(barWindow, toolkit));

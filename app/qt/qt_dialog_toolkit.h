@@ -2,6 +2,8 @@
 // The dialog layer on Qt Widgets.
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/dialog_toolkit.h"
 
@@ -22,8 +24,13 @@ public:
     INT_PTR RunModalDialog(const DialogTemplate& dialogTemplate, IDialogEvents& events) override;
     SIZE IconSize() const override;
 
+    // What the user should know about the desktop the program types into, shown when the
+    // pointer rests on a window of ours; empty: nothing.
+    void SetDesktopNote(std::string note) { desktopNote_ = std::move(note); }
+
 private:
     std::unique_ptr<QApplication> ownApplication_;
+    std::string desktopNote_;
 };
 
 }  // namespace lk

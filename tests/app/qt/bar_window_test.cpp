@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/afx/dialog_units.h"
 #include "app/larkspur_resources.h"
@@ -80,6 +81,20 @@ TEST_F(BarWindow, EscapeEndsTheProgram) {
     EXPECT_EQ(RunBarWindow([&](CLarkspurDlg&) { QTest::keyClick(Field(), Qt::Key_Escape); }),
               IDCANCEL);
     EXPECT_EQ(Window(), nullptr);
+}
+
+TEST_F(BarWindow, TheDesktopNoteShowsWhereThePointerRestsOnTheBar) {
+    firmware.SetAttached(false);
+    const std::string note = "only X11 applications receive the IDs";
+    toolkit.SetDesktopNote(note);
+    QString shown;
+    RunBarWindow([&](CLarkspurDlg& dlg) {
+        QHelpEvent rest(QEvent::ToolTip, QPoint(2, 2), Field()->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(Field(), &rest);
+        shown = QToolTip::text();
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(shown.toStdString(), note);
 }
 
 TEST_F(BarWindow, AClickOnXEndsTheProgramWithOk) {
