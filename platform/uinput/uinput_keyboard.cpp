@@ -1,17 +1,32 @@
 #include "platform/uinput/uinput_keyboard.h"
 
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 namespace lk {
+namespace {
+
+// How long the compositor may take to open a new keyboard and tell its keymap.
+constexpr std::chrono::milliseconds kKeymapWait{1500};
+
+}  // namespace
 
 std::unique_ptr<UinputKeyboard> UinputKeyboard::Open(WaylandConnection& connection,
                                                      const std::string& path,
                                                      std::ostream& notices) {
+    // The device first: on a seat without a keyboard of its own (a kiosk with the reader alone)
+    // the compositor has a keymap to tell only once it has taken ours.
+    auto device = UinputDevice::Open(path, UinputDevice::Options{.notices = &notices});
     auto keymap = CompositorKeymap::Create(connection);
+    const auto deadline = std::chrono::steady_clock::now() + kKeymapWait;
+    while (keymap == nullptr && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        keymap = CompositorKeymap::Create(connection);
+    }
     if (keymap == nullptr) {
         return nullptr;
     }
-    auto device = UinputDevice::Open(path, UinputDevice::Options{.notices = &notices});
     return std::unique_ptr<UinputKeyboard>(
         new UinputKeyboard(std::move(keymap), std::move(device), notices));
 }

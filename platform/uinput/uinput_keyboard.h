@@ -17,9 +17,9 @@ namespace lk {
 
 class UinputKeyboard final : public IKeyboard {
 public:
-    // Null when the compositor tells no keymap. Throws UinputError when the device cannot be
-    // made. `connection` must outlive the keyboard; `notices` hears of characters the layout
-    // lacks and of the loss of the device.
+    // Null when the compositor tells no keymap, even after taking the new keyboard. Throws
+    // UinputError when the device cannot be made. `connection` must outlive the keyboard; `notices`
+    // hears of characters the layout lacks and of the loss of the device.
     static std::unique_ptr<UinputKeyboard> Open(WaylandConnection& connection,
                                                 const std::string& path, std::ostream& notices);
     ~UinputKeyboard() override;
