@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
 #include "platform/uinput/keyboard_setup.h"
+#include "platform/uinput/uinput_access.h"
 
 namespace lk {
 namespace {
@@ -250,6 +252,25 @@ TEST_F(UinputDeviceTest, TheFirstKeyWaitsForTheCompositorToOpenTheNewDevice) {
     EXPECT_TRUE(device->SendKey(KEY_A, true));
     EXPECT_GE(std::chrono::steady_clock::now() - start, options.settle);
     ReadEvents(2);
+}
+
+TEST(UinputAccess, TheFileIsFoundWhereTheSystemPutsItAndAMissingOneIsExplained) {
+    const std::filesystem::path dev =
+        std::filesystem::temp_directory_path() / ("uinput-dev-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dev / "input");
+    EXPECT_EQ(UinputPath(dev), dev / "uinput");
+    EXPECT_EQ(UinputAccessProblem(UinputPath(dev)),
+              (dev / "uinput").string() +
+                  " does not exist: the kernel's uinput module is not loaded (sudo modprobe "
+                  "uinput; to load it at every start, put the line uinput into "
+                  "/etc/modules-load.d/uinput.conf)");
+    // Older systems keep it among the input devices.
+    close(open((dev / "input" / "uinput").c_str(), O_CREAT | O_WRONLY, 0600));
+    EXPECT_EQ(UinputPath(dev), dev / "input" / "uinput");
+    EXPECT_EQ(UinputAccessProblem(UinputPath(dev)), "");
+    close(open((dev / "uinput").c_str(), O_CREAT | O_WRONLY, 0600));
+    EXPECT_EQ(UinputPath(dev), dev / "uinput");
+    std::filesystem::remove_all(dev);
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ public:
     ModelCompositor(const ModelCompositor&) = delete;
     ModelCompositor& operator=(const ModelCompositor&) = delete;
 
-    // The user's own lock keys, on another keyboard of the seat.
+    // The user's own lock keys, on another keyboard of the seat, after the keys sent so far.
     void UserLocks(std::initializer_list<const char*> names) {
+        Current();
         const std::lock_guard<std::mutex> lock(mutex_);
         xkb_state_update_mask(state_.get(), 0, 0, Mask(keymap_.get(), names), 0, 0, 0);
         SetLights();
