@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "platform/std/steady_clock.h"
+#include "platform/uinput/uinput_access.h"
+#include "platform/uinput/uinput_keyboard.h"
 #include "platform/wayland/toplevel_window_services.h"
 #include "platform/wayland/virtual_keyboard.h"
 #include "platform/wayland/wayland_connection.h"
@@ -78,6 +80,57 @@ bool OpenVirtualKeyboard(LinuxPlatform::Backends& backends) {
     return true;
 }
 
+// A keyboard of our own in the kernel, on the compositor's keymap. In auto mode: false when
+// /dev/uinput is not writable or the device cannot be made; when `forced`, either is an error.
+bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
+    const std::string path = UinputPath();
+    const std::string problem = UinputAccessProblem(path);
+    if (!problem.empty()) {
+        if (forced) {
+            throw PlatformError(problem);
+        }
+        return false;
+    }
+    if (backends.wayland == nullptr) {
+        throw PlatformError(
+            "cannot connect to the Wayland compositor ($WAYLAND_DISPLAY): the uinput keyboard "
+            "types on the keyboard layout the compositor tells");
+    }
+    std::unique_ptr<UinputKeyboard> keyboard;
+    try {
+        keyboard = UinputKeyboard::Open(*backends.wayland, path, std::cerr);
+    } catch (const UinputError& error) {
+        if (forced) {
+            throw PlatformError(error.what());
+        }
+        std::cerr << "larkspur: " << error.what() << "\n";
+        return false;
+    }
+    if (keyboard == nullptr) {
+        if (forced) {
+            throw PlatformError(
+                "the Wayland compositor tells no keyboard layout (wl_keyboard.keymap), which the "
+                "uinput keyboard types on");
+        }
+        return false;
+    }
+    auto windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
+    backends.description =
+        "typing through a uinput keyboard (" + path + ") on the compositor's keyboard layout";
+    if (windows->Available()) {
+        backends.description += ", windows from the compositor's toplevel list";
+    } else {
+        backends.limitation =
+            "a uinput keyboard knows no windows, and the compositor offers no window list "
+            "(zwlr_foreign_toplevel_manager_v1): window targeting is not supported";
+    }
+    backends.keyboard = std::move(keyboard);
+    backends.windows = std::move(windows);
+    backends.wayland->StartReading();
+    backends.nativeWayland = true;
+    return true;
+}
+
 void OpenXTest(LinuxPlatform::Backends& backends, const LinuxPlatformOptions& options,
                bool waylandSession) {
     const char* name = options.display.empty() ? nullptr : options.display.c_str();
@@ -118,6 +171,8 @@ bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route) {
         route = KeyboardRoute::VirtualKeyboard;
     } else if (name == "xtest") {
         route = KeyboardRoute::XTest;
+    } else if (name == "uinput") {
+        route = KeyboardRoute::Uinput;
     } else {
         return false;
     }
@@ -155,9 +210,14 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
     auto backends = std::make_unique<LinuxPlatform::Backends>(options.serial);
     const bool waylandSession = Set("WAYLAND_DISPLAY");
     const bool tryWayland = options.keyboard == KeyboardRoute::VirtualKeyboard ||
+                            options.keyboard == KeyboardRoute::Uinput ||
                             (options.keyboard == KeyboardRoute::Automatic && waylandSession);
     if (tryWayland) {
         backends->wayland = WaylandConnection::Connect();
+        if (options.keyboard == KeyboardRoute::Uinput) {
+            OpenUinput(*backends, true);
+            return std::make_unique<LinuxPlatform>(std::move(backends));
+        }
         if (backends->wayland != nullptr && OpenVirtualKeyboard(*backends)) {
             return std::make_unique<LinuxPlatform>(std::move(backends));
         }
@@ -166,6 +226,9 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
                                     ? "cannot connect to the Wayland compositor ($WAYLAND_DISPLAY)"
                                     : "the Wayland compositor offers no virtual keyboard "
                                       "(zwp_virtual_keyboard_manager_v1)");
+        }
+        if (backends->wayland != nullptr && OpenUinput(*backends, false)) {
+            return std::make_unique<LinuxPlatform>(std::move(backends));
         }
         backends->wayland.reset();
     }
