@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "platform/std/steady_clock.h"
+#include "platform/uinput/uinput_access.h"
+#include "platform/uinput/uinput_keyboard.h"
 #include "platform/wayland/compositor_keymap.h"
 #include "platform/wayland/fake_input_injector.h"
 #include "platform/wayland/keycode_keyboard.h"
@@ -122,6 +124,57 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
     return true;
 }
 
+// A keyboard of our own in the kernel, on the compositor's keymap. In auto mode: false when
+// /dev/uinput is not writable or the device cannot be made; when `forced`, either is an error.
+bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
+    const std::string path = UinputPath();
+    const std::string problem = UinputAccessProblem(path);
+    if (!problem.empty()) {
+        if (forced) {
+            throw PlatformError(problem);
+        }
+        return false;
+    }
+    if (backends.wayland == nullptr) {
+        throw PlatformError(
+            "cannot connect to the Wayland compositor ($WAYLAND_DISPLAY): the uinput keyboard "
+            "types on the keyboard layout the compositor tells");
+    }
+    std::unique_ptr<UinputKeyboard> keyboard;
+    try {
+        keyboard = UinputKeyboard::Open(*backends.wayland, path, std::cerr);
+    } catch (const UinputError& error) {
+        if (forced) {
+            throw PlatformError(error.what());
+        }
+        std::cerr << "larkspur: " << error.what() << "\n";
+        return false;
+    }
+    if (keyboard == nullptr) {
+        if (forced) {
+            throw PlatformError(
+                "the Wayland compositor tells no keyboard layout (wl_keyboard.keymap), which the "
+                "uinput keyboard types on");
+        }
+        return false;
+    }
+    auto windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
+    backends.description =
+        "typing through a uinput keyboard (" + path + ") on the compositor's keyboard layout";
+    if (windows->Available()) {
+        backends.description += ", windows from the compositor's toplevel list";
+    } else {
+        backends.limitation =
+            "a uinput keyboard knows no windows, and the compositor offers no window list "
+            "(zwlr_foreign_toplevel_manager_v1): window targeting is not supported";
+    }
+    backends.keyboard = std::move(keyboard);
+    backends.windows = std::move(windows);
+    backends.wayland->StartReading();
+    backends.nativeWayland = true;
+    return true;
+}
+
 // The compositor's own ways of typing, in the order they are tried: `route` names one of them,
 // or is Automatic for the first the compositor offers.
 bool OpenWaylandRoute(LinuxPlatform::Backends& backends, KeyboardRoute route) {
@@ -192,6 +245,8 @@ bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route) {
         route = KeyboardRoute::FakeInput;
     } else if (name == "xtest") {
         route = KeyboardRoute::XTest;
+    } else if (name == "uinput") {
+        route = KeyboardRoute::Uinput;
     } else {
         return false;
     }
@@ -233,6 +288,10 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
     bool ungrantedOnKWin = false;
     if (tryWayland) {
         backends->wayland = WaylandConnection::Connect();
+        if (options.keyboard == KeyboardRoute::Uinput) {
+            OpenUinput(*backends, true);
+            return std::make_unique<LinuxPlatform>(std::move(backends));
+        }
         if (backends->wayland != nullptr && OpenWaylandRoute(*backends, options.keyboard)) {
             return std::make_unique<LinuxPlatform>(std::move(backends));
         }
@@ -240,6 +299,9 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
             throw PlatformError(backends->wayland == nullptr
                                     ? "cannot connect to the Wayland compositor ($WAYLAND_DISPLAY)"
                                     : MissingRoute(options.keyboard));
+        }
+        if (backends->wayland != nullptr && OpenUinput(*backends, false)) {
+            return std::make_unique<LinuxPlatform>(std::move(backends));
         }
         ungrantedOnKWin = backends->wayland != nullptr && IsKWin(*backends->wayland);
         backends->wayland.reset();
