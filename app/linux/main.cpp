@@ -63,7 +63,8 @@ int main(int argc, char** argv) try {
                 }
             },
             "how keystrokes reach the applications: virtual-keyboard (Wayland, wlroots "
-            "compositors such as sway), xtest (X11 or XWayland), or auto (default: the "
+            "compositors such as sway), remote-desktop (Wayland, GNOME), xtest (X11 or XWayland), "
+            "or auto (default: the "
             "compositor's own way on Wayland, else xtest)")
         ->type_name("NAME");
     commandLine

@@ -22,11 +22,14 @@ enum class KeyboardRoute {
     Automatic,
     // wlroots compositors: zwp_virtual_keyboard_v1, windows by foreign-toplevel management.
     VirtualKeyboard,
+    // GNOME: the desktop portal's remote desktop, else mutter's own; no window list.
+    RemoteDesktop,
     // X11, or XWayland: XTest and XKB, windows by EWMH.
     XTest,
 };
 
-// The route called `name` ("auto", "virtual-keyboard", "xtest"); false for another name.
+// The route called `name` ("auto", "virtual-keyboard", "remote-desktop", "xtest"); false for
+// another name.
 bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route);
 
 struct LinuxPlatformOptions {
