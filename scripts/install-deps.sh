@@ -37,7 +37,8 @@ test_packages=(
                                            # window tree for the Wayland end-to-end runs
     wtype                                  # the Wayland typing benchmark's yardstick
     mutter dbus-daemon                     # headless GNOME compositor and a private session bus
-                                           # for the GNOME end-to-end run
+                                           # for the GNOME end-to-end run,
+    xdg-desktop-portal xdg-desktop-portal-gnome  # and the desktop portal with GNOME's backend
 )
 
 case "${1:-all}" in

@@ -3,12 +3,14 @@
 # larkspur finds no portal on the private session bus, types the emulated module's tag IDs
 # through mutter's own remote desktop interface into a native Wayland window of our own, on the
 # us, de and fr layouts (fr moves letters and puts the digits on Shift), with the first key of
-# the session arriving, and leaves no key held when it ends by SIGTERM.
+# the session arriving, and leaves no key held when it ends by SIGTERM. Where GNOME's portal
+# backend is installed, the same through the desktop portal, whose permission dialog a user
+# (mutter_keys) first refuses, which ends larkspur with a message, and then allows.
 # Usage: larkspur_on_mutter.sh <larkspur> <larkspur-emulator> <wayland_recorder>
-#            <locale1_stand_in> <output directory>
+#            <locale1_stand_in> <mutter_keys> <output directory>
 set -euo pipefail
 
-out=$5
+out=$6
 mkdir -p "$out"
 rm -rf "${out:?}"/*
 
@@ -31,7 +33,7 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
-prepare_mutter "$4" "$1" "$2" "$3"
+prepare_mutter "$4" "$1" "$2" "$3" "$5"
 larkspur=$work/bin/$(basename "$1") emulator=$work/bin/$(basename "$2")
 recorder=$work/bin/$(basename "$3")
 
@@ -74,47 +76,93 @@ wait_for 100 grep -q '^dev: ' "$work/emulator.out" || fail "the emulator did not
 # Windows-1252): typed only when mutter applies that layout and larkspur finds the key in it.
 declare -A own=([us]='' [de]=$'\xdf' [fr]=$'\xe9')
 declare -A own_received=([us]='' [de]='ß' [fr]='é')
-for layout in us de fr; do
-    echo "--- $layout layout"
-    start_mutter "$layout"
-    log=recorder-$layout.log
-    id_line="$tag${own_received[$layout]}\\r\\n"
+
+start_larkspur() {
     spawn WAYLAND_DISPLAY="$wayland_display" "$larkspur" --sysfs "$work/module/sys" \
         --dev "$work/module/dev" --template "{id}${own[$layout]}"$'\r\n' \
-        >"$work/larkspur-$layout.log" 2>&1
+        >"$work/larkspur-$round.log" 2>&1
     larkspur_pid=$!
     pids+=("$larkspur_pid")
-    wait_for 100 grep -q 'typing through' "$work/larkspur-$layout.log" ||
-        fail "larkspur did not start on $layout: $(cat "$work/larkspur-$layout.log")"
-    grep -q "mutter's remote desktop" "$work/larkspur-$layout.log" ||
-        fail "larkspur chose another route: $(cat "$work/larkspur-$layout.log")"
-    grep -q 'targeting finds no window' "$work/larkspur-$layout.log" ||
+}
+started() { grep -q 'typing through' "$work/larkspur-$round.log"; }
+ended() { ! kill -0 "$larkspur_pid" 2>/dev/null; }
+
+# larkspur has started on $layout through the route named $1: the ID arrives once per tick in
+# a native window, and SIGTERM ends it with no key held.
+types_ids() {
+    grep -q "$1" "$work/larkspur-$round.log" ||
+        fail "larkspur chose another route: $(cat "$work/larkspur-$round.log")"
+    grep -q 'targeting finds no window' "$work/larkspur-$round.log" ||
         fail "larkspur did not say that targeting cannot work"
+    local log=recorder-$round.log
+    id_line="$tag${own_received[$layout]}\\r\\n"
     # mutter gives the focus to the newest window: the recorder, after larkspur's bar.
     sleep 0.5
-    spawn WAYLAND_DISPLAY="$wayland_display" "$recorder" "Recorder $layout" "Rec$layout" \
+    spawn WAYLAND_DISPLAY="$wayland_display" "$recorder" "Recorder $round" "Rec$round" \
         "$work/$log"
     pids+=($!)
-    wait_for 50 grep -qs '^ready' "$work/$log" || fail "the recorder did not start on $layout"
+    wait_for 50 grep -qs '^ready' "$work/$log" || fail "the recorder did not start ($round)"
 
     echo "tag $tag" >&"$emulator_in"
-    wait_for 60 ids_at_least "$log" 2 || fail "the ID did not arrive on two ticks on $layout:" \
-        "'$(received "$log")'"
-    only_ids "$log" || fail "on $layout the recorder received '$(received "$log")'"
-    echo "$layout: $(received "$log")"
+    wait_for 60 ids_at_least "$log" 2 ||
+        fail "the ID did not arrive on two ticks ($round): '$(received "$log")'"
+    only_ids "$log" || fail "the recorder received '$(received "$log")' ($round)"
+    echo "$round: $(received "$log")"
 
     wait_for 30 ends_with_id "$log"
     kill -TERM "$larkspur_pid"
-    wait_for 50 eval "! kill -0 $larkspur_pid 2>/dev/null" || fail "SIGTERM did not end larkspur"
-    status=0
+    wait_for 50 ended || fail "SIGTERM did not end larkspur"
+    local status=0
     wait "$larkspur_pid" || status=$?
     [[ $status == 143 ]] || fail "larkspur ended with status $status after SIGTERM, not 143"
-    [[ $(last_held "$log") == "held: 0" ]] || fail "a key stayed held after SIGTERM on $layout"
-    only_ids "$log" || fail "SIGTERM cut an ID on $layout: '$(received "$log")'"
-    ! grep -q 'has no key\|session ended' "$work/larkspur-$layout.log" ||
-        fail "larkspur complained on $layout: $(cat "$work/larkspur-$layout.log")"
+    [[ $(last_held "$log") == "held: 0" ]] || fail "a key stayed held after SIGTERM ($round)"
+    only_ids "$log" || fail "SIGTERM cut an ID ($round): '$(received "$log")'"
+    ! grep -q 'has no key\|session ended' "$work/larkspur-$round.log" ||
+        fail "larkspur complained ($round): $(cat "$work/larkspur-$round.log")"
     echo none >&"$emulator_in"
+}
+
+echo "--- no portal on the bus: mutter's own remote desktop"
+start_bus
+for layout in us de fr; do
+    echo "--- $layout layout"
+    round=$layout
+    start_mutter "$layout"
+    start_larkspur
+    wait_for 100 started || fail "larkspur did not start ($round): $(cat "$work/larkspur-$round.log")"
+    types_ids "mutter's remote desktop"
     stop_mutter
 done
+stop_bus
+
+portal_note="the portal was not tried: xdg-desktop-portal-gnome is not installed"
+if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-gnome ]]; then
+    echo "--- the desktop portal, GNOME's backend: refused, then allowed in its dialog"
+    start_bus portal
+    layout=us
+    start_mutter "$layout"
+    # The dialog opens with the focus before its device list; Tab Tab reaches Cancel.
+    round=portal-refused
+    start_larkspur
+    wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
+    run "$work/bin/mutter_keys" 15 15 28
+    wait_for 50 ended || fail "larkspur went on after the refusal"
+    status=0
+    wait "$larkspur_pid" || status=$?
+    [[ $status == 1 ]] || fail "larkspur ended with status $status after the refusal, not 1"
+    grep -q 'permission to control the keyboard was refused' "$work/larkspur-$round.log" ||
+        fail "the refusal was not said: $(cat "$work/larkspur-$round.log")"
+    # Tab to the keyboard's box, Space ticks it, Tab Tab reach Share, Return.
+    round=portal-allowed
+    start_larkspur
+    wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
+    run "$work/bin/mutter_keys" 15 57 15 15 28
+    wait_for 100 started || fail "larkspur did not start when allowed: $(cat "$work/larkspur-$round.log")"
+    types_ids "remote desktop portal"
+    stop_mutter
+    stop_bus
+    portal_note="through the portal when allowed, a clear message when refused"
+fi
 echo "PASS: IDs typed whole, first key included, through mutter's remote desktop on us, de and" \
-    "fr into a native window; targeting reported unsupported; no key held after SIGTERM"
+    "fr into a native window; $portal_note; targeting reported unsupported; no key held after" \
+    "SIGTERM"

@@ -6,7 +6,7 @@
 # Needs: skip() and fail() from the caller.
 # Sets: work, run, spawn, pids (kill them at exit with stop_session), mutter_pid.
 # Usage: prepare_mutter <locale1_stand_in> <program to copy where the user can reach it>...
-#        start_mutter <layout>   then   stop_mutter
+#        start_bus [portal], start_mutter <layout>, ..., stop_mutter, stop_bus
 
 source "$(dirname "${BASH_SOURCE[0]}")/session_user.sh"
 
@@ -17,17 +17,48 @@ prepare_mutter() {
     done
     prepare_session mutter "$@"
     locale1=$work/bin/$(basename "$1")
-    # A bus of our own for everything in the session: dbus-run-session would give one to a
-    # single command, and the run starts its programs one after another.
-    local address=unix:path=$runtime/bus
-    spawn dbus-daemon --session --nofork --address="$address" >"$work/dbus.log" 2>&1
-    pids+=($!)
+    bus_address=unix:path=$runtime/bus
+    environment+=(DBUS_SESSION_BUS_ADDRESS="$bus_address" DBUS_SYSTEM_BUS_ADDRESS="$bus_address")
+}
+
+# A session bus of our own for everything in the session (dbus-run-session would give one to a
+# single command, and the run starts its programs one after another). With "portal" it starts
+# the desktop portal and GNOME's backend for it on demand, as a GNOME session's bus does;
+# without, nothing is started on demand, so no portal is there.
+start_bus() {
+    local services=
+    [[ ${1:-} == portal ]] && services='<standard_session_servicedirs/>'
+    cat >"$work/bus.conf" <<CONFIG
+<busconfig>
+  <type>session</type>
+  <listen>$bus_address</listen>
+  <auth>EXTERNAL</auth>
+  $services
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONFIG
+    chmod 644 "$work/bus.conf"
+    # The portal picks the backend of the desktop its bus says it serves.
+    spawn XDG_CURRENT_DESKTOP=GNOME dbus-daemon --config-file="$work/bus.conf" --nofork \
+        >>"$work/dbus.log" 2>&1
+    bus_pid=$!
+    pids+=("$bus_pid")
     for _ in $(seq 50); do
         [[ -S $runtime/bus ]] && break
         sleep 0.1
     done
     [[ -S $runtime/bus ]] || fail "the D-Bus session bus did not start: $(cat "$work/dbus.log")"
-    environment+=(DBUS_SESSION_BUS_ADDRESS="$address" DBUS_SYSTEM_BUS_ADDRESS="$address")
+}
+
+# Ends the bus and whatever it started.
+stop_bus() {
+    kill "$bus_pid" 2>/dev/null || true
+    wait "$bus_pid" 2>/dev/null || true
+    rm -f "$runtime/bus"
 }
 
 start_mutter() {
