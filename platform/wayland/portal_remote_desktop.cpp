@@ -41,7 +41,7 @@ std::optional<std::uint32_t> PortalProperty(SessionBus& bus, const char* name) {
 
 // Appends a vardict of string and unsigned options.
 struct Option {
-    const char* key;
+    const char* key = nullptr;
     std::optional<std::string> text;
     std::uint32_t number = 0;
 };
@@ -251,7 +251,24 @@ std::unique_ptr<PortalRemoteDesktop> PortalRemoteDesktop::Start(SessionBus& bus,
     return started;
 }
 
+PortalRemoteDesktop::PortalRemoteDesktop(SessionBus& bus, std::string session)
+    : bus_(bus), session_(std::move(session)) {
+    ThrowIfFailed(sd_bus_match_signal(bus_.get(), &closedSlot_, nullptr, session_.c_str(),
+                                      "org.freedesktop.portal.Session", "Closed",
+                                      &PortalRemoteDesktop::OnClosed, this),
+                  "listening to the remote desktop session");
+}
+
+int PortalRemoteDesktop::OnClosed(sd_bus_message*, void* data, sd_bus_error*) {
+    static_cast<PortalRemoteDesktop*>(data)->closed_ = true;
+    return 0;
+}
+
 PortalRemoteDesktop::~PortalRemoteDesktop() {
+    sd_bus_slot_unref(closedSlot_);
+    if (closed_) {
+        return;
+    }
     try {
         bus_.Call(
             bus_.NewCall(kService, session_.c_str(), "org.freedesktop.portal.Session", "Close"),
@@ -262,6 +279,16 @@ PortalRemoteDesktop::~PortalRemoteDesktop() {
 }
 
 void PortalRemoteDesktop::NotifyKey(unsigned evdevCode, bool down) {
+    while (!closed_) {
+        const int processed = sd_bus_process(bus_.get(), nullptr);
+        ThrowIfFailed(processed, "reading the session bus");
+        if (processed == 0) {
+            break;
+        }
+    }
+    if (closed_) {
+        throw DBusError("org.freedesktop.portal.Session.Closed", "the desktop closed it");
+    }
     auto call = bus_.NewCall(kService, kPath, kInterface, "NotifyKeyboardKeycode");
     ThrowIfFailed(sd_bus_message_append(call.get(), "oa{sv}iu", session_.c_str(), 0,
                                         static_cast<std::int32_t>(evdevCode),

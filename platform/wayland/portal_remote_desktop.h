@@ -44,14 +44,18 @@ public:
     PortalRemoteDesktop(const PortalRemoteDesktop&) = delete;
     PortalRemoteDesktop& operator=(const PortalRemoteDesktop&) = delete;
 
+    // The portal accepts keys for a session it has closed without a word, so its Closed signal
+    // is read first.
     void NotifyKey(unsigned evdevCode, bool down) override;
 
 private:
-    PortalRemoteDesktop(SessionBus& bus, std::string session)
-        : bus_(bus), session_(std::move(session)) {}
+    PortalRemoteDesktop(SessionBus& bus, std::string session);
+    static int OnClosed(sd_bus_message* signal, void* data, sd_bus_error* error);
 
     SessionBus& bus_;
     std::string session_;
+    sd_bus_slot* closedSlot_ = nullptr;
+    bool closed_ = false;
 };
 
 }  // namespace lk

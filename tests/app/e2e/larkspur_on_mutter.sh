@@ -77,7 +77,15 @@ wait_for 100 grep -q '^dev: ' "$work/emulator.out" || fail "the emulator did not
 declare -A own=([us]='' [de]=$'\xdf' [fr]=$'\xe9')
 declare -A own_received=([us]='' [de]='ß' [fr]='é')
 
+# mutter gives the focus to the newest window, larkspur's bar too, which comes a moment (under
+# the sanitizers: seconds) after larkspur has said how it types. A window shown before larkspur
+# tells when the bar has taken the focus from it; the recorder comes after that.
 start_larkspur() {
+    local sentinel=sentinel-$round.log
+    spawn WAYLAND_DISPLAY="$wayland_display" "$recorder" "Sentinel $round" "Sentinel$round" \
+        "$work/$sentinel"
+    pids+=($!)
+    wait_for 50 grep -qs '^ready' "$work/$sentinel" || fail "the first window did not show"
     spawn WAYLAND_DISPLAY="$wayland_display" "$larkspur" --sysfs "$work/module/sys" \
         --dev "$work/module/dev" --template "{id}${own[$layout]}"$'\r\n' \
         >"$work/larkspur-$round.log" 2>&1
@@ -85,10 +93,13 @@ start_larkspur() {
     pids+=("$larkspur_pid")
 }
 started() { grep -q 'typing through' "$work/larkspur-$round.log"; }
+# The sentinel lost the focus $1 times: to the bar, and before it to the portal's dialog.
+focus_taken() { (($(grep -c '^focus: out' "$work/sentinel-$round.log") >= $1)); }
 ended() { ! kill -0 "$larkspur_pid" 2>/dev/null; }
 
-# larkspur has started on $layout through the route named $1: the ID arrives once per tick in
-# a native window, and SIGTERM ends it with no key held.
+# larkspur has started on $layout through the route named $1, its bar having taken the focus
+# from the sentinel $2 times: the ID arrives once per tick in a native window, and SIGTERM ends
+# it with no key held.
 types_ids() {
     grep -q "$1" "$work/larkspur-$round.log" ||
         fail "larkspur chose another route: $(cat "$work/larkspur-$round.log")"
@@ -96,12 +107,11 @@ types_ids() {
         fail "larkspur did not say that targeting cannot work"
     local log=recorder-$round.log
     id_line="$tag${own_received[$layout]}\\r\\n"
-    # mutter gives the focus to the newest window: the recorder, after larkspur's bar.
-    sleep 0.5
+    wait_for 300 focus_taken "$2" || fail "larkspur's bar did not show ($round)"
     spawn WAYLAND_DISPLAY="$wayland_display" "$recorder" "Recorder $round" "Rec$round" \
         "$work/$log"
     pids+=($!)
-    wait_for 50 grep -qs '^ready' "$work/$log" || fail "the recorder did not start ($round)"
+    wait_for 50 grep -qs '^focus: in' "$work/$log" || fail "the recorder got no focus ($round)"
 
     echo "tag $tag" >&"$emulator_in"
     wait_for 60 ids_at_least "$log" 2 ||
@@ -130,7 +140,7 @@ for layout in us de fr; do
     start_mutter "$layout"
     start_larkspur
     wait_for 100 started || fail "larkspur did not start ($round): $(cat "$work/larkspur-$round.log")"
-    types_ids "mutter's remote desktop"
+    types_ids "mutter's remote desktop" 1
     stop_mutter
 done
 stop_bus
@@ -158,10 +168,21 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
     run "$work/bin/mutter_keys" 15 57 15 15 28
     wait_for 100 started || fail "larkspur did not start when allowed: $(cat "$work/larkspur-$round.log")"
-    types_ids "remote desktop portal"
+    types_ids "remote desktop portal" 1
+    portal_note="through the portal when allowed, a clear message when refused"
+    # The token the portal gave for the next start, where the user is not asked again.
+    if [[ -s $work/.local/state/larkspur/remote-desktop-token ]]; then
+        round=portal-restored
+        start_larkspur
+        wait_for 150 started || fail "larkspur did not start with the kept permission"
+        ! grep -q 'allow it' "$work/larkspur-$round.log" || fail "asked again despite the token"
+        types_ids "remote desktop portal" 1
+        portal_note+=", and not asked again with the kept token"
+    else
+        portal_note+=" (this backend gives no restore token: it asks at every start)"
+    fi
     stop_mutter
     stop_bus
-    portal_note="through the portal when allowed, a clear message when refused"
 fi
 echo "PASS: IDs typed whole, first key included, through mutter's remote desktop on us, de and" \
     "fr into a native window; $portal_note; targeting reported unsupported; no key held after" \
