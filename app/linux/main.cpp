@@ -103,9 +103,10 @@ int main(int argc, char** argv) try {
     }
     // The desktop first: the toolkit needs its display, and a missing one is reported here.
     const auto desktop = lk::MakeLinuxPlatform(options);
-    std::cerr << "larkspur: " << desktop->Description() << "\n";
-    if (!desktop->Limitation().empty()) {
-        std::cerr << "larkspur: " << desktop->Limitation() << "\n";
+    for (const std::string& line : {desktop->Description(), desktop->Limitation()}) {
+        if (!line.empty()) {
+            std::cerr << "larkspur: " << line << "\n";
+        }
     }
     // The bar window lives where the keystrokes go. On X11 it places itself by screen
     // coordinates; under Wayland the compositor places it.

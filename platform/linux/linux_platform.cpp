@@ -157,9 +157,9 @@ void OpenXTest(LinuxPlatform::Backends& backends, const LinuxPlatformOptions& op
     }
     backends.keyboard = std::move(keyboard);
     backends.windows = std::make_unique<X11WindowServices>(*backends.x11);
-    backends.description = "typing through XTest on the X display";
+    // On an X11 session XTest is the only route, and nothing is worth telling.
     if (waylandSession) {
-        backends.description += " (XWayland)";
+        backends.description = "typing through XTest on the X display (XWayland)";
         backends.limitation =
             options.keyboard == KeyboardRoute::XTest
                 ? "only X11 applications receive the IDs (--keyboard-backend xtest)"

@@ -52,7 +52,8 @@ public:
     // installation.
     Platform Parts(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit);
 
-    // One line for the user: how keystrokes are typed and windows found.
+    // One line for the user: how keystrokes are typed and windows found; empty on an X11
+    // session, where there is no choice to tell.
     const std::string& Description() const;
     // What the user must know about the route, such as the applications it cannot reach; empty
     // when there is nothing to say.

@@ -88,18 +88,33 @@ exec {emulator_in}>"$work/emulator.in"
 wait_for 100 grep -q '^dev: ' "$work/emulator.out" || fail "the emulator did not start"
 port=$work/module/sys/class/tty/ttyUSB0
 
+# start_larkspur [VARIABLE=value...] [-- larkspur's options...]: waits for its bar window.
 start_larkspur() {
-    spawn "$@" "$larkspur" --sysfs "$work/module/sys" --dev "$work/module/dev" \
+    spawn_larkspur "$@"
+    wait_for 100 window_present larkspur || fail "no bar window: $(cat "$work/larkspur.log")"
+}
+spawn_larkspur() {
+    local variables=()
+    while (($# > 0)) && [[ $1 != -- ]]; do
+        variables+=("$1")
+        shift
+    done
+    (($# == 0)) || shift
+    spawn "${variables[@]}" "$larkspur" --sysfs "$work/module/sys" --dev "$work/module/dev" "$@" \
         >"$work/larkspur.log" 2>&1
     larkspur_pid=$!
     pids+=("$larkspur_pid")
-    wait_for 100 window_present larkspur || fail "no bar window: $(cat "$work/larkspur.log")"
-    grep -q 'virtual keyboard' "$work/larkspur.log" ||
-        fail "larkspur chose another route: $(cat "$work/larkspur.log")"
+}
+said() { grep -q "$1" "$work/larkspur.log"; }
+expect_route() { said "$1" || fail "larkspur did not say '$1': $(cat "$work/larkspur.log")"; }
+stop_larkspur() {
+    kill -TERM "$larkspur_pid"
+    wait "$larkspur_pid" || true
 }
 
 echo "--- larkspur with no X display: the bar window at the top left"
 start_larkspur
+expect_route 'virtual keyboard'
 bar=$(window_rect larkspur)
 [[ $bar == '{"x":0,"y":0,'* ]] || fail "the bar window is not at the top left: $bar"
 
@@ -169,12 +184,16 @@ only_ids recorder-one.log || fail "SIGTERM cut an ID: '$(received recorder-one.l
 echo "--- XWayland's DISPLAY set as well: the native window still receives"
 : >"$work/recorder-one.log.text"
 start_larkspur DISPLAY="$xdisplay"
+expect_route 'virtual keyboard'
 sway_command '[app_id=RecOne] focus'
 wait_for 60 ids_at_least recorder-one.log 1 || fail "no ID arrived with DISPLAY set"
 only_ids recorder-one.log || fail "with DISPLAY set the recorder received '$(received recorder-one.log)'"
 
 echo "--- Escape ends the program"
+# Unplugged first, so that no ID is being typed into the bar window as Escape reaches it.
 wait_for 30 ends_with_id recorder-one.log
+mv "$port" "$work/unplugged"
+sleep 1.5
 sway_command '[app_id=larkspur] focus'
 run "$type_into" "<ESC>" >>"$work/targeting.log"
 wait_for 50 eval "! kill -0 $larkspur_pid 2>/dev/null" || fail "Escape did not end larkspur"
@@ -182,6 +201,26 @@ status=0
 wait "$larkspur_pid" || status=$?
 [[ $status == 0 ]] || fail "larkspur ended with status $status after Escape"
 [[ $(last_held recorder-one.log) == "held: 0" ]] || fail "a key stayed held after Escape"
+
+echo "--- larkspur's own target: the window whose title has the text, not the focused one"
+sway_command input type:keyboard xkb_layout de
+sway_command '[app_id=RecOne] focus'
+: >"$work/recorder-one.log.text"
+: >"$work/recorder-two.log.text"
+mv "$work/unplugged" "$port"
+start_larkspur -- --target-title "Recorder Two"
+wait_for 60 ids_at_least recorder-two.log 2 || fail "no ID reached the targeted window"
+stop_larkspur
+only_ids recorder-two.log || fail "the targeted window received '$(received recorder-two.log)'"
+[[ -z $(received recorder-one.log) ]] ||
+    fail "the window with the focus received '$(received recorder-one.log)'"
+
+echo "--- XTest forced: larkspur says only X11 applications receive the IDs"
+spawn_larkspur DISPLAY="$xdisplay" -- --keyboard-backend xtest
+wait_for 100 said 'only X11 applications receive the IDs' ||
+    fail "larkspur did not tell the XTest limitation: $(cat "$work/larkspur.log")"
+stop_larkspur
 echo "PASS: IDs typed on us, de and fr into a native window, none after the unplug, targeting" \
-    "by title and class, no key held after SIGTERM and Escape, native typing with DISPLAY set;" \
+    "by title and class, no key held after SIGTERM and Escape, native typing with DISPLAY set," \
+    "larkspur's own title target, the XTest limitation told;" \
     "screenshot in $out/screen.png"

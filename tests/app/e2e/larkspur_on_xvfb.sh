@@ -20,6 +20,7 @@ fail() {
     exit 1
 }
 skip() { echo "SKIP: $*"; exit 77; }
+source "$(dirname "$0")/xvfb_desktop.sh"
 
 for tool in Xvfb openbox unshare xdotool setxkbmap import compare identify xwininfo xprop; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
@@ -45,32 +46,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The display, with -noreset: Xvfb reloads the US map whenever its last client leaves.
-mkfifo "$out/displayfd"
-exec {display_pipe}<>"$out/displayfd"
-Xvfb -displayfd "$display_pipe" -screen 0 1024x768x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 -u "$display_pipe" number || fail "Xvfb did not start"
-export DISPLAY=:$number
-
-openbox >"$out/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
-
-# Waits until a command succeeds, at most $1 tenths of a second.
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
+start_xvfb_desktop
 
 bar_window() {
     xwininfo -root -tree | awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'

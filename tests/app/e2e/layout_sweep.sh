@@ -23,6 +23,7 @@ fail() {
     exit 1
 }
 skip() { echo "SKIP: $*"; exit 77; }
+source "$(dirname "$0")/xvfb_desktop.sh"
 
 for tool in Xvfb openbox unshare xdotool setxkbmap xprop xwininfo; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
@@ -47,26 +48,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
-
-mkfifo "$out/displayfd"
-exec {display_pipe}<>"$out/displayfd"
-Xvfb -displayfd "$display_pipe" -screen 0 1024x768x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 -u "$display_pipe" number || fail "Xvfb did not start"
-export DISPLAY=:$number
-openbox >"$out/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 100 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    fail "openbox did not start"
+start_xvfb_desktop
 
 # Every ID shows all sixteen hex digits.
 tag=E08451B9D6C2A37F

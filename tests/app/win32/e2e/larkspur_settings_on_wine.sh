@@ -21,38 +21,7 @@ mkdir -p "$work/portable" "$work/bad"
 cp "$larkspur" "$library" "$work/portable/"
 cp "$larkspur" "$library" "$work/bad/"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-probed=""
-wait_for() {
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 5))); do
-        if probed=$(wine "$probe" "$@" 2>/dev/null | tr -d '\r'); then
-            return 0
-        fi
-        sleep 0.2
-    done
-    return 1
-}
-
-status=0
-wait_exit() {
-    local pid=$1 seconds=$2
-    for _ in $(seq $((seconds * 5))); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            status=0
-            wait "$pid" || status=$?
-            return 0
-        fi
-        sleep 0.2
-    done
-    kill "$pid" 2>/dev/null || true
-    return 1
-}
+source "$(dirname "$0")/wine_session.sh"
 
 log_file=$(winepath -w "$work/reads.csv")
 cat >"$work/portable/larkspur.toml" <<TOML

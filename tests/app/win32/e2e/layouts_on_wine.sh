@@ -32,23 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-probed=""
-wait_for() {
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 5))); do
-        if probed=$(wine "$probe" "$@" 2>/dev/null | tr -d '\r'); then
-            return 0
-        fi
-        sleep 0.2
-    done
-    return 1
-}
+source "$(dirname "$0")/wine_session.sh"
 
 passed=0
 # One case: $1 its name, $2 setxkbmap's arguments, $3 "caps" for Caps Lock on.

@@ -1,0 +1,33 @@
+# Sourced by the end-to-end runs on X11: a virtual display with a window manager, as a desktop
+# user has one.
+# Needs: fail() and $out from the caller, and a pids array its cleanup kills.
+# Defines: wait_for, start_xvfb_desktop (exports DISPLAY).
+
+# Waits until a command succeeds, at most $1 tenths of a second.
+wait_for() {
+    local tenths=$1
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# Xvfb on a free display, with -noreset: Xvfb reloads the US map whenever its last client leaves.
+# Then openbox, ready once it announces itself on the root window.
+start_xvfb_desktop() {
+    local display_pipe number
+    mkfifo "$out/displayfd"
+    exec {display_pipe}<>"$out/displayfd"
+    Xvfb -displayfd "$display_pipe" -screen 0 1024x768x24 -nolisten tcp -noreset \
+        >"$out/xvfb.log" 2>&1 &
+    pids+=($!)
+    read -r -t 20 -u "$display_pipe" number || fail "Xvfb did not start"
+    exec {display_pipe}<&-
+    export DISPLAY=:$number
+    openbox >"$out/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 100 eval "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+        fail "openbox did not start"
+}
