@@ -5,7 +5,8 @@
 # us, de and fr layouts (fr moves letters and puts the digits on Shift), with the first key of
 # the session arriving, and leaves no key held when it ends by SIGTERM. Where GNOME's portal
 # backend is installed, the same through the desktop portal, whose permission dialog a user
-# (mutter_keys) first refuses, which ends larkspur with a message, and then allows.
+# (mutter_keys) first refuses, which ends larkspur with a message, and then allows; and the
+# portal going away under a running larkspur, which says so and types nothing more.
 # Usage: larkspur_on_mutter.sh <larkspur> <larkspur-emulator> <wayland_recorder>
 #            <locale1_stand_in> <mutter_keys> <output directory>
 set -euo pipefail
@@ -98,8 +99,8 @@ focus_taken() { (($(grep -c '^focus: out' "$work/sentinel-$round.log") >= $1)); 
 ended() { ! kill -0 "$larkspur_pid" 2>/dev/null; }
 
 # larkspur has started on $layout through the route named $1, its bar having taken the focus
-# from the sentinel $2 times: the ID arrives once per tick in a native window, and SIGTERM ends
-# it with no key held.
+# from the sentinel $2 times: the ID arrives once per tick in a native window. Unless $3 is
+# "running", SIGTERM ends it then with no key held.
 types_ids() {
     grep -q "$1" "$work/larkspur-$round.log" ||
         fail "larkspur chose another route: $(cat "$work/larkspur-$round.log")"
@@ -118,6 +119,7 @@ types_ids() {
         fail "the ID did not arrive on two ticks ($round): '$(received "$log")'"
     only_ids "$log" || fail "the recorder received '$(received "$log")' ($round)"
     echo "$round: $(received "$log")"
+    [[ ${3:-} == running ]] && return
 
     wait_for 30 ends_with_id "$log"
     kill -TERM "$larkspur_pid"
@@ -170,6 +172,33 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     wait_for 100 started || fail "larkspur did not start when allowed: $(cat "$work/larkspur-$round.log")"
     types_ids "remote desktop portal" 1
     portal_note="through the portal when allowed, a clear message when refused"
+
+    # The portal goes away under a running larkspur (its service restarts on the next call and
+    # knows the session no more): larkspur says that its session ended, types nothing more, and
+    # runs on until it is ended.
+    round=portal-lost
+    start_larkspur
+    wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
+    run "$work/bin/mutter_keys" 15 57 15 15 28
+    wait_for 100 started || fail "larkspur did not start when allowed: $(cat "$work/larkspur-$round.log")"
+    types_ids "remote desktop portal" 1 running
+    wait_for 30 ends_with_id "recorder-$round.log"
+    portal=$(run dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.portal.Desktop |
+        sed -n 's/.*uint32 //p')
+    [[ -n $portal ]] || fail "the portal's process was not found"
+    kill "$portal"
+    wait_for 50 grep -q 'remote desktop session ended' "$work/larkspur-$round.log" ||
+        fail "larkspur did not say that its session ended: $(cat "$work/larkspur-$round.log")"
+    count=$(ids_in "recorder-$round.log")
+    sleep 2.5
+    kill -0 "$larkspur_pid" 2>/dev/null || fail "larkspur ended with its session"
+    [[ $(ids_in "recorder-$round.log") == "$count" ]] || fail "typing went on after the session ended"
+    kill -TERM "$larkspur_pid"
+    wait_for 50 ended || fail "SIGTERM did not end larkspur after its session ended"
+    echo none >&"$emulator_in"
+    echo "$round: $(grep 'session ended' "$work/larkspur-$round.log")"
+    portal_note+=", the portal's loss told"
     # The token the portal gave for the next start, where the user is not asked again.
     if [[ -s $work/.local/state/larkspur/remote-desktop-token ]]; then
         round=portal-restored
