@@ -1,10 +1,11 @@
-# The Debian package: the program, the emulator, the reader module's udev rule, a menu entry with
-# its icon and an autostart entry for desktop sessions, the manual pages, the copyright and the
-# changelog.
+# The Debian package: the program, the emulator, the udev rules of the reader module and of
+# uinput, a menu entry with its icon and an autostart entry for desktop sessions, the manual
+# pages, the copyright and the changelog.
 include(GNUInstallDirs)
 set(CPACK_PACKAGE_CONTACT "Larkspur maintainers <larkspur@localhost>")
 install(TARGETS larkspur larkspur-emulator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/platform/serial/60-larkspur-reader.rules
+              ${PROJECT_SOURCE_DIR}/platform/uinput/70-larkspur-uinput.rules
         DESTINATION lib/udev/rules.d)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/larkspur.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

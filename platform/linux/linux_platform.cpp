@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/std/steady_clock.h"
+#include "platform/uinput/uinput_access.h"
+#include "platform/uinput/uinput_keyboard.h"
 #include "platform/wayland/compositor_keymap.h"
 #include "platform/wayland/keycode_keyboard.h"
 #include "platform/wayland/remote_desktop_injector.h"
@@ -137,6 +139,57 @@ bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
     return true;
 }
 
+// A keyboard of our own in the kernel, on the compositor's keymap. In auto mode: false when
+// /dev/uinput is not writable or the device cannot be made; when `forced`, either is an error.
+bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
+    const std::string path = UinputPath();
+    const std::string problem = UinputAccessProblem(path);
+    if (!problem.empty()) {
+        if (forced) {
+            throw PlatformError(problem);
+        }
+        return false;
+    }
+    if (backends.wayland == nullptr) {
+        throw PlatformError(
+            "cannot connect to the Wayland compositor ($WAYLAND_DISPLAY): the uinput keyboard "
+            "types on the keyboard layout the compositor tells");
+    }
+    std::unique_ptr<UinputKeyboard> keyboard;
+    try {
+        keyboard = UinputKeyboard::Open(*backends.wayland, path, std::cerr);
+    } catch (const UinputError& error) {
+        if (forced) {
+            throw PlatformError(error.what());
+        }
+        std::cerr << "larkspur: " << error.what() << "\n";
+        return false;
+    }
+    if (keyboard == nullptr) {
+        if (forced) {
+            throw PlatformError(
+                "the Wayland compositor tells no keyboard layout (wl_keyboard.keymap), which the "
+                "uinput keyboard types on");
+        }
+        return false;
+    }
+    auto windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
+    backends.description =
+        "typing through a uinput keyboard (" + path + ") on the compositor's keyboard layout";
+    if (windows->Available()) {
+        backends.description += ", windows from the compositor's toplevel list";
+    } else {
+        backends.limitation =
+            "a uinput keyboard knows no windows, and the compositor offers no window list "
+            "(zwlr_foreign_toplevel_manager_v1): window targeting is not supported";
+    }
+    backends.keyboard = std::move(keyboard);
+    backends.windows = std::move(windows);
+    backends.wayland->StartReading();
+    backends.nativeWayland = true;
+    return true;
+}
+
 void OpenXTest(LinuxPlatform::Backends& backends, const LinuxPlatformOptions& options,
                bool waylandSession) {
     const char* name = options.display.empty() ? nullptr : options.display.c_str();
@@ -179,6 +232,8 @@ bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route) {
         route = KeyboardRoute::RemoteDesktop;
     } else if (name == "xtest") {
         route = KeyboardRoute::XTest;
+    } else if (name == "uinput") {
+        route = KeyboardRoute::Uinput;
     } else {
         return false;
     }
@@ -218,8 +273,12 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
     const KeyboardRoute route = options.keyboard;
     const bool automatic = route == KeyboardRoute::Automatic;
     if ((automatic && waylandSession) || route == KeyboardRoute::VirtualKeyboard ||
-        route == KeyboardRoute::RemoteDesktop) {
+        route == KeyboardRoute::RemoteDesktop || route == KeyboardRoute::Uinput) {
         backends->wayland = WaylandConnection::Connect();
+        if (route == KeyboardRoute::Uinput) {
+            OpenUinput(*backends, true);
+            return std::make_unique<LinuxPlatform>(std::move(backends));
+        }
         if (backends->wayland == nullptr && !automatic) {
             throw PlatformError("cannot connect to the Wayland compositor ($WAYLAND_DISPLAY)");
         }
@@ -242,6 +301,9 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
                     "the session bus offers neither the desktop portal's remote desktop "
                     "(org.freedesktop.portal.RemoteDesktop) nor mutter's "
                     "(org.gnome.Mutter.RemoteDesktop)");
+            }
+            if (OpenUinput(*backends, false)) {
+                return std::make_unique<LinuxPlatform>(std::move(backends));
             }
         }
         backends->wayland.reset();

@@ -26,10 +26,13 @@ enum class KeyboardRoute {
     RemoteDesktop,
     // X11, or XWayland: XTest and XKB, windows by EWMH.
     XTest,
+    // Any Wayland compositor: a keyboard of our own in the kernel (/dev/uinput), on the
+    // compositor's keymap; windows by foreign-toplevel management where offered.
+    Uinput,
 };
 
-// The route called `name` ("auto", "virtual-keyboard", "remote-desktop", "xtest"); false for
-// another name.
+// The route called `name` ("auto", "virtual-keyboard", "remote-desktop", "xtest", "uinput");
+// false for another name.
 bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route);
 
 struct LinuxPlatformOptions {

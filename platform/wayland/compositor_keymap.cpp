@@ -58,12 +58,14 @@ const wl_keyboard_listener kListener = {
 }  // namespace
 
 std::unique_ptr<CompositorKeymap> CompositorKeymap::Create(WaylandConnection& connection) {
+    // Made before the lock is taken, so that a keymap given up below is destroyed after the lock
+    // is let go: its destructor takes the lock itself.
+    std::unique_ptr<CompositorKeymap> keymap;
     const auto lock = connection.Lock();
     if (connection.seat() == nullptr) {
         return nullptr;
     }
-    std::unique_ptr<CompositorKeymap> keymap(
-        new CompositorKeymap(connection, wl_seat_get_keyboard(connection.seat())));
+    keymap.reset(new CompositorKeymap(connection, wl_seat_get_keyboard(connection.seat())));
     // The keymap comes right after the keyboard is made; a second round trip gives a
     // compositor that sends it from its next loop time to do so.
     for (int round = 0; round < 2 && !keymap->keymap_; ++round) {

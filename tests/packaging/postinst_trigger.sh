@@ -3,7 +3,7 @@
 # refuses any tree that is not a mounted sysfs, so the check runs the real postinst against a
 # fake sysfs tree with a recording udevadm first on PATH: the postinst must ask udev to trigger
 # the module's USB device and its children (--parent-match), which reaches the module's tty, and
-# nothing of the other FTDI adapter or of other devices.
+# nothing of the other FTDI adapter or of other devices; and the uinput device, by its name.
 # Usage: postinst_trigger.sh <postinst> <work directory>
 set -euo pipefail
 
@@ -25,8 +25,10 @@ cat "$work/udevadm.log"
 module=/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1
 grep -qx "control --reload-rules" "$work/udevadm.log" || fail "the rules were not reloaded"
 triggers=$(grep '^trigger' "$work/udevadm.log" || true)
-[[ $triggers == "trigger --action=change --parent-match=$module" ]] ||
-    fail "the postinst triggered '$triggers', not the module's USB device alone"
+expected="trigger --action=change --parent-match=$module
+trigger --action=change --subsystem-match=misc --sysname-match=uinput"
+[[ $triggers == "$expected" ]] ||
+    fail "the postinst triggered '$triggers', not the module's USB device and uinput alone"
 
 # --parent-match takes the device and everything below it: the module's tty is there, and the
 # tty carries neither attribute itself, which is why a match on the tty's own idVendor found nothing.
@@ -37,4 +39,4 @@ other=$(cd "$work/sys/class/tty/ttyUSB1" && pwd -P)
 [[ $other != "$work$module"/* ]] || fail "the other adapter's tty is below the module"
 
 grep -q "sudo usermod -aG dialout" "$work/postinst.out" || fail "no note about port access"
-echo "PASS: the postinst triggers $module, above the module's tty, and says how to reach the port"
+echo "PASS: the postinst triggers $module, above the module's tty, and uinput, and says how to reach the port"

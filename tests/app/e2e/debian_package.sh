@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Debian package built by the test command with lintian (each finding either fixed or
 # overridden with its reason in packaging/linux/lintian-overrides), installs it, checks what it
-# installs (programs, manual pages, icon, copyright, the autostart entry as a conffile) and the
-# note its postinst prints, runs the installed larkspur --version and removes the package again. Skips where dpkg is missing, where it needs root we lack, or
-# where a larkspur package is installed already (it is the user's, not ours to replace).
+# installs (programs, manual pages, icon, copyright, the autostart entry as a conffile, the udev
+# rules, uinput's given to the seat's user alone) and the note its postinst prints, runs the
+# installed larkspur --version and removes the package again. Skips where dpkg is missing, where
+# it needs root we lack, or where a larkspur package is installed already (it is the user's, not
+# ours to replace).
 # Usage: debian_package.sh <build directory> <expected version>
 set -euo pipefail
 
@@ -33,6 +35,7 @@ installed=$(dpkg -i "$package") || { echo "FAIL: dpkg -i $package" >&2; exit 1; 
 grep -q "sudo usermod -aG dialout" <<<"$installed" ||
     { echo "FAIL: no note about port access at installation: $installed" >&2; exit 1; }
 for file in /usr/bin/larkspur /usr/bin/larkspur-emulator /usr/lib/udev/rules.d/60-larkspur-reader.rules \
+    /usr/lib/udev/rules.d/70-larkspur-uinput.rules \
     /usr/share/applications/larkspur.desktop /etc/xdg/autostart/larkspur.desktop \
     /usr/share/man/man1/larkspur.1.gz /usr/share/man/man1/larkspur-emulator.1.gz \
     /usr/share/icons/hicolor/scalable/apps/larkspur.svg /usr/share/doc/larkspur/copyright; do
@@ -40,6 +43,14 @@ for file in /usr/bin/larkspur /usr/bin/larkspur-emulator /usr/lib/udev/rules.d/6
 done
 grep -q 'TAG+="uaccess"' /usr/lib/udev/rules.d/60-larkspur-reader.rules ||
     { echo "FAIL: the udev rule does not give the port to the seat's user" >&2; exit 1; }
+# uinput goes to the user at the seat and to nobody else: whoever may write it types into every
+# desktop and console of the machine.
+uinput_rule=$(grep -v '^#' /usr/lib/udev/rules.d/70-larkspur-uinput.rules)
+[[ $uinput_rule == *'KERNEL=="uinput"'* && $uinput_rule == *'SUBSYSTEM=="misc"'* &&
+    $uinput_rule == *'TAG+="uaccess"'* && $uinput_rule == *'OPTIONS+="static_node=uinput"'* ]] ||
+    { echo "FAIL: the uinput rule does not give /dev/uinput to the seat's user: $uinput_rule" >&2; exit 1; }
+[[ $uinput_rule != *MODE=* && $uinput_rule != *GROUP=* && $uinput_rule != *OWNER=* ]] ||
+    { echo "FAIL: the uinput rule gives /dev/uinput to more than the seat's user: $uinput_rule" >&2; exit 1; }
 shown=$(/usr/bin/larkspur --version)
 [[ $shown == "larkspur $version" ]] || { echo "FAIL: larkspur --version said '$shown'" >&2; exit 1; }
 /usr/bin/larkspur-emulator --help | grep -q '^Usage: larkspur-emulator' ||

@@ -1,0 +1,63 @@
+#include "platform/uinput/uinput_keyboard.h"
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+namespace lk {
+namespace {
+
+// How long the compositor may take to open a new keyboard and tell its keymap.
+constexpr std::chrono::milliseconds kKeymapWait{1500};
+
+}  // namespace
+
+std::unique_ptr<UinputKeyboard> UinputKeyboard::Open(WaylandConnection& connection,
+                                                     const std::string& path,
+                                                     std::ostream& notices) {
+    // The device first: on a seat without a keyboard of its own (a kiosk with the reader alone)
+    // the compositor has a keymap to tell only once it has taken ours.
+    auto device = UinputDevice::Open(path, UinputDevice::Options{.notices = &notices});
+    auto keymap = CompositorKeymap::Create(connection);
+    const auto deadline = std::chrono::steady_clock::now() + kKeymapWait;
+    while (keymap == nullptr && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        keymap = CompositorKeymap::Create(connection);
+    }
+    if (keymap == nullptr) {
+        return nullptr;
+    }
+    return std::unique_ptr<UinputKeyboard>(
+        new UinputKeyboard(std::move(keymap), std::move(device), notices));
+}
+
+UinputKeyboard::UinputKeyboard(std::unique_ptr<CompositorKeymap> keymap,
+                               std::unique_ptr<UinputDevice> device, std::ostream& notices)
+    : keymap_(std::move(keymap)),
+      device_(std::move(device)),
+      layout_(*keymap_, device_->Leds()),
+      keyboard_(layout_, *device_, KeycodeKeyboard::Options{.notices = &notices}) {}
+
+UinputKeyboard::~UinputKeyboard() = default;
+
+void UinputKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) {
+    keyboard_.keybd_event(vk, scan, flags, extraInfo);
+}
+
+SHORT UinputKeyboard::GetKeyState(int vk) {
+    return keyboard_.GetKeyState(vk);
+}
+
+SHORT UinputKeyboard::VkKeyScanA(char ch) {
+    return keyboard_.VkKeyScanA(ch);
+}
+
+UINT UinputKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
+    return keyboard_.MapVirtualKeyA(code, mapType);
+}
+
+bool UinputKeyboard::TypeCharacter(char32_t character) {
+    return keyboard_.TypeCharacter(character);
+}
+
+}  // namespace lk

@@ -1,0 +1,46 @@
+#pragma once
+// The keyboard of the uinput route: keys from a uinput device of our own, typed on the user's
+// layout as the compositor tells it to our own wl_keyboard, with the lock state from the lights
+// the compositor sets on the device.
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/uinput/led_layout_source.h"
+#include "platform/uinput/uinput_device.h"
+#include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/keycode_keyboard.h"
+
+namespace lk {
+
+class UinputKeyboard final : public IKeyboard {
+public:
+    // Null when the compositor tells no keymap, even after taking the new keyboard. Throws
+    // UinputError when the device cannot be made. `connection` must outlive the keyboard; `notices`
+    // hears of characters the layout lacks and of the loss of the device.
+    static std::unique_ptr<UinputKeyboard> Open(WaylandConnection& connection,
+                                                const std::string& path, std::ostream& notices);
+    ~UinputKeyboard() override;
+    UinputKeyboard(const UinputKeyboard&) = delete;
+    UinputKeyboard& operator=(const UinputKeyboard&) = delete;
+
+    void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override;
+    SHORT GetKeyState(int vk) override;
+    SHORT VkKeyScanA(char ch) override;
+    UINT MapVirtualKeyA(UINT code, UINT mapType) override;
+    bool TypeCharacter(char32_t character) override;
+
+private:
+    UinputKeyboard(std::unique_ptr<CompositorKeymap> keymap, std::unique_ptr<UinputDevice> device,
+                   std::ostream& notices);
+
+    // In this order: the keyboard lets go of its keys through the device before that goes.
+    std::unique_ptr<CompositorKeymap> keymap_;
+    std::unique_ptr<UinputDevice> device_;
+    LedLayoutSource layout_;
+    KeycodeKeyboard keyboard_;
+};
+
+}  // namespace lk
