@@ -1,11 +1,16 @@
 #include "platform/linux/linux_platform.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "platform/std/steady_clock.h"
 #include "platform/uinput/uinput_access.h"
 #include "platform/uinput/uinput_keyboard.h"
+#include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/keycode_keyboard.h"
+#include "platform/wayland/remote_desktop_injector.h"
 #include "platform/wayland/toplevel_window_services.h"
 #include "platform/wayland/virtual_keyboard.h"
 #include "platform/wayland/wayland_connection.h"
@@ -21,6 +26,9 @@ struct LinuxPlatform::Backends {
     // The connections go last, after the keyboard and windows that use them.
     std::unique_ptr<XConnection> x11;
     std::unique_ptr<WaylandConnection> wayland;
+    // What the keycode routes' keyboard presses keys through and reads the layout from.
+    std::unique_ptr<IKeyInjector> injector;
+    std::unique_ptr<ILayoutSource> layout;
     std::unique_ptr<IKeyboard> keyboard;
     std::unique_ptr<IWindowServices> windows;
     // Why the module's port cannot be opened goes to the terminal the program was started from.
@@ -75,6 +83,57 @@ bool OpenVirtualKeyboard(LinuxPlatform::Backends& backends) {
     }
     backends.keyboard = std::move(keyboard);
     backends.windows = std::move(windows);
+    backends.wayland->StartReading();
+    backends.nativeWayland = true;
+    return true;
+}
+
+// The compositor's keymap, once its seat has a keyboard: mutter makes the keyboard of a remote
+// desktop session at its first key, and tells its clients a moment later.
+std::unique_ptr<CompositorKeymap> WaitForCompositorKeymap(WaylandConnection& connection) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (true) {
+        auto keymap = CompositorKeymap::Create(connection);
+        if (keymap != nullptr || std::chrono::steady_clock::now() > deadline) {
+            return keymap;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// GNOME: its remote desktop portal, or mutter's own interface; false when neither is there.
+bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
+    const auto tokenFile = RestoreTokenStore::DefaultPath();
+    const std::optional<RestoreTokenStore> tokens =
+        tokenFile ? std::optional<RestoreTokenStore>(*tokenFile) : std::nullopt;
+    std::unique_ptr<RemoteDesktopInjector> injector;
+    try {
+        injector = RemoteDesktopInjector::Open(tokens ? &*tokens : nullptr, std::cerr);
+    } catch (const std::runtime_error& error) {
+        throw PlatformError(error.what());
+    }
+    if (injector == nullptr) {
+        return false;
+    }
+    auto layout = WaitForCompositorKeymap(*backends.wayland);
+    if (layout == nullptr) {
+        throw PlatformError(
+            "the Wayland compositor tells no keyboard layout (wl_keyboard.keymap), so the keys "
+            "for the characters cannot be found");
+    }
+    backends.description =
+        injector->api() == RemoteDesktopInjector::Api::Portal
+            ? "typing through the desktop's remote desktop portal "
+              "(org.freedesktop.portal.RemoteDesktop), keys from the compositor's layout"
+            : "typing through mutter's remote desktop interface (org.gnome.Mutter.RemoteDesktop), "
+              "keys from the compositor's layout";
+    backends.limitation =
+        "GNOME offers no window list to other programs: window targeting finds no window";
+    backends.keyboard = std::make_unique<KeycodeKeyboard>(
+        *layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+    backends.windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
+    backends.injector = std::move(injector);
+    backends.layout = std::move(layout);
     backends.wayland->StartReading();
     backends.nativeWayland = true;
     return true;
@@ -169,6 +228,8 @@ bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route) {
         route = KeyboardRoute::Automatic;
     } else if (name == "virtual-keyboard") {
         route = KeyboardRoute::VirtualKeyboard;
+    } else if (name == "remote-desktop") {
+        route = KeyboardRoute::RemoteDesktop;
     } else if (name == "xtest") {
         route = KeyboardRoute::XTest;
     } else if (name == "uinput") {
@@ -209,26 +270,41 @@ bool LinuxPlatform::NativeWayland() const {
 std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& options) {
     auto backends = std::make_unique<LinuxPlatform::Backends>(options.serial);
     const bool waylandSession = Set("WAYLAND_DISPLAY");
-    const bool tryWayland = options.keyboard == KeyboardRoute::VirtualKeyboard ||
-                            options.keyboard == KeyboardRoute::Uinput ||
-                            (options.keyboard == KeyboardRoute::Automatic && waylandSession);
-    if (tryWayland) {
+    const KeyboardRoute route = options.keyboard;
+    const bool automatic = route == KeyboardRoute::Automatic;
+    if ((automatic && waylandSession) || route == KeyboardRoute::VirtualKeyboard ||
+        route == KeyboardRoute::RemoteDesktop || route == KeyboardRoute::Uinput) {
         backends->wayland = WaylandConnection::Connect();
-        if (options.keyboard == KeyboardRoute::Uinput) {
+        if (route == KeyboardRoute::Uinput) {
             OpenUinput(*backends, true);
             return std::make_unique<LinuxPlatform>(std::move(backends));
         }
-        if (backends->wayland != nullptr && OpenVirtualKeyboard(*backends)) {
-            return std::make_unique<LinuxPlatform>(std::move(backends));
+        if (backends->wayland == nullptr && !automatic) {
+            throw PlatformError("cannot connect to the Wayland compositor ($WAYLAND_DISPLAY)");
         }
-        if (options.keyboard == KeyboardRoute::VirtualKeyboard) {
-            throw PlatformError(backends->wayland == nullptr
-                                    ? "cannot connect to the Wayland compositor ($WAYLAND_DISPLAY)"
-                                    : "the Wayland compositor offers no virtual keyboard "
-                                      "(zwp_virtual_keyboard_manager_v1)");
-        }
-        if (backends->wayland != nullptr && OpenUinput(*backends, false)) {
-            return std::make_unique<LinuxPlatform>(std::move(backends));
+        if (backends->wayland != nullptr) {
+            if ((automatic || route == KeyboardRoute::VirtualKeyboard) &&
+                OpenVirtualKeyboard(*backends)) {
+                return std::make_unique<LinuxPlatform>(std::move(backends));
+            }
+            if (route == KeyboardRoute::VirtualKeyboard) {
+                throw PlatformError(
+                    "the Wayland compositor offers no virtual keyboard "
+                    "(zwp_virtual_keyboard_manager_v1)");
+            }
+            if ((automatic || route == KeyboardRoute::RemoteDesktop) &&
+                OpenRemoteDesktop(*backends)) {
+                return std::make_unique<LinuxPlatform>(std::move(backends));
+            }
+            if (route == KeyboardRoute::RemoteDesktop) {
+                throw PlatformError(
+                    "the session bus offers neither the desktop portal's remote desktop "
+                    "(org.freedesktop.portal.RemoteDesktop) nor mutter's "
+                    "(org.gnome.Mutter.RemoteDesktop)");
+            }
+            if (OpenUinput(*backends, false)) {
+                return std::make_unique<LinuxPlatform>(std::move(backends));
+            }
         }
         backends->wayland.reset();
     }
