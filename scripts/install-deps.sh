@@ -12,7 +12,7 @@ run_packages=(
     libx11-dev libxtst-dev                 # X11 keyboard and window services
     libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev  # keymaps: characters to keys, X11 and Wayland
     libtomlplusplus-dev libcli11-dev       # settings file and command line (header-only)
-    libsystemd-dev                         # sd-bus: KWin's active keyboard layout on D-Bus
+    libsystemd-dev                         # sd-bus: GNOME's remote desktop, KWin's layout
     xvfb xauth openbox                     # a virtual display with a window manager when there is none
 )
 test_packages=(
@@ -36,6 +36,9 @@ test_packages=(
     sway xwayland grim jq                  # headless compositor, its X server, screenshots and
                                            # window tree for the Wayland end-to-end runs
     wtype                                  # the Wayland typing benchmark's yardstick
+    mutter dbus-daemon                     # headless GNOME compositor and a private session bus
+                                           # for the GNOME end-to-end run,
+    xdg-desktop-portal xdg-desktop-portal-gnome  # and the desktop portal with GNOME's backend
     kwin-wayland                           # KDE's compositor for the KWin end-to-end run
 )
 

@@ -1,8 +1,10 @@
 #include "platform/linux/linux_platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "platform/std/steady_clock.h"
 #include "platform/uinput/uinput_access.h"
@@ -12,6 +14,7 @@
 #include "platform/wayland/keycode_keyboard.h"
 #include "platform/wayland/kwin_layout.h"
 #include "platform/wayland/plasma_window_services.h"
+#include "platform/wayland/remote_desktop_injector.h"
 #include "platform/wayland/toplevel_window_services.h"
 #include "platform/wayland/virtual_keyboard.h"
 #include "platform/wayland/wayland_connection.h"
@@ -27,8 +30,9 @@ struct LinuxPlatform::Backends {
     // The connections go last, after the keyboard and windows that use them.
     std::unique_ptr<XConnection> x11;
     std::unique_ptr<WaylandConnection> wayland;
-    // What the keyboard of a keycode route uses: where its keys go and the layout they type in.
-    std::unique_ptr<IKeyInjector> keyInjector;
+    // What the keycode routes' keyboard presses keys through and reads the layout from.
+    std::unique_ptr<IKeyInjector> injector;
+    // The compositor's keymap, where the route's layout source wraps it (KWin's).
     std::unique_ptr<CompositorKeymap> compositorKeymap;
     std::unique_ptr<ILayoutSource> layout;
     std::unique_ptr<IKeyboard> keyboard;
@@ -104,7 +108,7 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
     backends.layout = std::make_unique<KWinLayout>(*backends.wayland, *backends.compositorKeymap);
     backends.keyboard = std::make_unique<KeycodeKeyboard>(
         *backends.layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
-    backends.keyInjector = std::move(injector);
+    backends.injector = std::move(injector);
     auto windows = std::make_unique<PlasmaWindowServices>(*backends.wayland);
     backends.description =
         "typing through KWin's fake input (org_kde_kwin_fake_input) on the keys of the user's "
@@ -119,6 +123,57 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
             "finds no window";
     }
     backends.windows = std::move(windows);
+    backends.wayland->StartReading();
+    backends.nativeWayland = true;
+    return true;
+}
+
+// The compositor's keymap, once its seat has a keyboard: mutter makes the keyboard of a remote
+// desktop session at its first key, and tells its clients a moment later.
+std::unique_ptr<CompositorKeymap> WaitForCompositorKeymap(WaylandConnection& connection) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (true) {
+        auto keymap = CompositorKeymap::Create(connection);
+        if (keymap != nullptr || std::chrono::steady_clock::now() > deadline) {
+            return keymap;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// GNOME: its remote desktop portal, or mutter's own interface; false when neither is there.
+bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
+    const auto tokenFile = RestoreTokenStore::DefaultPath();
+    const std::optional<RestoreTokenStore> tokens =
+        tokenFile ? std::optional<RestoreTokenStore>(*tokenFile) : std::nullopt;
+    std::unique_ptr<RemoteDesktopInjector> injector;
+    try {
+        injector = RemoteDesktopInjector::Open(tokens ? &*tokens : nullptr, std::cerr);
+    } catch (const std::runtime_error& error) {
+        throw PlatformError(error.what());
+    }
+    if (injector == nullptr) {
+        return false;
+    }
+    auto layout = WaitForCompositorKeymap(*backends.wayland);
+    if (layout == nullptr) {
+        throw PlatformError(
+            "the Wayland compositor tells no keyboard layout (wl_keyboard.keymap), so the keys "
+            "for the characters cannot be found");
+    }
+    backends.description =
+        injector->api() == RemoteDesktopInjector::Api::Portal
+            ? "typing through the desktop's remote desktop portal "
+              "(org.freedesktop.portal.RemoteDesktop), keys from the compositor's layout"
+            : "typing through mutter's remote desktop interface (org.gnome.Mutter.RemoteDesktop), "
+              "keys from the compositor's layout";
+    backends.limitation =
+        "GNOME offers no window list to other programs: window targeting finds no window";
+    backends.keyboard = std::make_unique<KeycodeKeyboard>(
+        *layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+    backends.windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
+    backends.injector = std::move(injector);
+    backends.layout = std::move(layout);
     backends.wayland->StartReading();
     backends.nativeWayland = true;
     return true;
@@ -175,14 +230,6 @@ bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
     return true;
 }
 
-// The compositor's own ways of typing, in the order they are tried: `route` names one of them,
-// or is Automatic for the first the compositor offers.
-bool OpenWaylandRoute(LinuxPlatform::Backends& backends, KeyboardRoute route) {
-    const bool any = route == KeyboardRoute::Automatic;
-    return ((any || route == KeyboardRoute::VirtualKeyboard) && OpenVirtualKeyboard(backends)) ||
-           ((any || route == KeyboardRoute::FakeInput) && OpenFakeInput(backends));
-}
-
 constexpr const char* kFakeInputGrant =
     "KWin grants it to the program an installed desktop entry names (X-KDE-Wayland-Interfaces), "
     "/usr/bin/larkspur for the package's";
@@ -192,15 +239,6 @@ bool IsKWin(const WaylandConnection& connection) {
     const auto& interfaces = connection.interfaces();
     return std::find(interfaces.begin(), interfaces.end(), "org_kde_plasma_shell") !=
            interfaces.end();
-}
-
-std::string MissingRoute(KeyboardRoute route) {
-    if (route == KeyboardRoute::FakeInput) {
-        return std::string(
-                   "the Wayland compositor grants no fake input (org_kde_kwin_fake_input): ") +
-               kFakeInputGrant;
-    }
-    return "the Wayland compositor offers no virtual keyboard (zwp_virtual_keyboard_manager_v1)";
 }
 
 void OpenXTest(LinuxPlatform::Backends& backends, const LinuxPlatformOptions& options,
@@ -243,6 +281,8 @@ bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route) {
         route = KeyboardRoute::VirtualKeyboard;
     } else if (name == "fake-input") {
         route = KeyboardRoute::FakeInput;
+    } else if (name == "remote-desktop") {
+        route = KeyboardRoute::RemoteDesktop;
     } else if (name == "xtest") {
         route = KeyboardRoute::XTest;
     } else if (name == "uinput") {
@@ -283,25 +323,51 @@ bool LinuxPlatform::NativeWayland() const {
 std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& options) {
     auto backends = std::make_unique<LinuxPlatform::Backends>(options.serial);
     const bool waylandSession = Set("WAYLAND_DISPLAY");
-    const bool tryWayland = options.keyboard != KeyboardRoute::XTest &&
-                            (options.keyboard != KeyboardRoute::Automatic || waylandSession);
+    const KeyboardRoute route = options.keyboard;
+    const bool automatic = route == KeyboardRoute::Automatic;
     bool ungrantedOnKWin = false;
-    if (tryWayland) {
+    if ((automatic && waylandSession) || route == KeyboardRoute::VirtualKeyboard ||
+        route == KeyboardRoute::FakeInput || route == KeyboardRoute::RemoteDesktop ||
+        route == KeyboardRoute::Uinput) {
         backends->wayland = WaylandConnection::Connect();
-        if (options.keyboard == KeyboardRoute::Uinput) {
+        if (route == KeyboardRoute::Uinput) {
             OpenUinput(*backends, true);
             return std::make_unique<LinuxPlatform>(std::move(backends));
         }
-        if (backends->wayland != nullptr && OpenWaylandRoute(*backends, options.keyboard)) {
-            return std::make_unique<LinuxPlatform>(std::move(backends));
+        if (backends->wayland == nullptr && !automatic) {
+            throw PlatformError("cannot connect to the Wayland compositor ($WAYLAND_DISPLAY)");
         }
-        if (options.keyboard != KeyboardRoute::Automatic) {
-            throw PlatformError(backends->wayland == nullptr
-                                    ? "cannot connect to the Wayland compositor ($WAYLAND_DISPLAY)"
-                                    : MissingRoute(options.keyboard));
-        }
-        if (backends->wayland != nullptr && OpenUinput(*backends, false)) {
-            return std::make_unique<LinuxPlatform>(std::move(backends));
+        if (backends->wayland != nullptr) {
+            if ((automatic || route == KeyboardRoute::VirtualKeyboard) &&
+                OpenVirtualKeyboard(*backends)) {
+                return std::make_unique<LinuxPlatform>(std::move(backends));
+            }
+            if (route == KeyboardRoute::VirtualKeyboard) {
+                throw PlatformError(
+                    "the Wayland compositor offers no virtual keyboard "
+                    "(zwp_virtual_keyboard_manager_v1)");
+            }
+            if ((automatic || route == KeyboardRoute::FakeInput) && OpenFakeInput(*backends)) {
+                return std::make_unique<LinuxPlatform>(std::move(backends));
+            }
+            if (route == KeyboardRoute::FakeInput) {
+                throw PlatformError(std::string("the Wayland compositor grants no fake input "
+                                                "(org_kde_kwin_fake_input): ") +
+                                    kFakeInputGrant);
+            }
+            if ((automatic || route == KeyboardRoute::RemoteDesktop) &&
+                OpenRemoteDesktop(*backends)) {
+                return std::make_unique<LinuxPlatform>(std::move(backends));
+            }
+            if (route == KeyboardRoute::RemoteDesktop) {
+                throw PlatformError(
+                    "the session bus offers neither the desktop portal's remote desktop "
+                    "(org.freedesktop.portal.RemoteDesktop) nor mutter's "
+                    "(org.gnome.Mutter.RemoteDesktop)");
+            }
+            if (OpenUinput(*backends, false)) {
+                return std::make_unique<LinuxPlatform>(std::move(backends));
+            }
         }
         ungrantedOnKWin = backends->wayland != nullptr && IsKWin(*backends->wayland);
         backends->wayland.reset();

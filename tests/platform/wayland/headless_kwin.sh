@@ -23,7 +23,7 @@ start_kwin() {
     for tool in kwin_wayland dbus-daemon dbus-send; do
         command -v "$tool" >/dev/null || skip "$tool is not installed"
     done
-    start_session kwin "$@"
+    prepare_session kwin "$@"
     cp "$(command -v kwin_wayland)" "$work/bin/kwin_wayland"
     chmod a+rx "$work/bin/kwin_wayland"
     "${as_user[@]}" mkdir -p "$work/share/applications" "$work/config"
@@ -88,5 +88,8 @@ kwin_active_layout() {
     run dbus-send --session --print-reply --dest=org.kde.keyboard /Layouts \
         org.kde.KeyboardLayouts.setLayout "uint32:$1" >/dev/null
 }
+
+# The Wayland socket called $1 in the session's runtime directory, once KWin has made it.
+wayland_socket() { find "$runtime" -maxdepth 1 -name "$1" ! -name '*.lock' -printf '%f\n'; }
 
 stop_kwin() { stop_session; }

@@ -1,8 +1,7 @@
 # Sourced by the Wayland end-to-end runs and benchmarks: starts a headless sway in a fresh work
-# directory and defines how to run programs in its session (run, spawn: see session_user.sh). sway
-# refuses to run as root, so as root the session belongs to an unprivileged user.
-# Needs: skip() and fail() from the caller. Sets: work, pids (kill them at exit with stop_sway),
-# xdisplay (XWayland's display).
+# directory (session_user.sh) and defines how to run programs in its session.
+# Needs: skip() and fail() from the caller. Sets: work, run, spawn, pids (kill them at exit with
+# stop_sway), xdisplay (XWayland's display).
 # Usage: start_sway <program to copy where the user can reach it>...
 
 source "$(dirname "${BASH_SOURCE[0]}")/session_user.sh"
@@ -12,7 +11,7 @@ start_sway() {
     for tool in sway swaymsg; do
         command -v "$tool" >/dev/null || skip "$tool is not installed"
     done
-    start_session sway "$@"
+    prepare_session sway "$@"
     cat >"$work/sway.conf" <<CONFIG
 output HEADLESS-1 resolution 1024x768
 xwayland enable
@@ -25,7 +24,7 @@ CONFIG
     pids+=($!)
     local socket
     for _ in $(seq 100); do
-        socket=$(wayland_socket)
+        socket=$(find "$runtime" -maxdepth 1 -name 'wayland-[0-9]*' ! -name '*.lock' -printf '%f\n')
         [[ -n $socket && -s $work/xdisplay ]] && break
         sleep 0.1
     done

@@ -1,12 +1,11 @@
-# Sourced by the headless compositor helpers (headless_sway.sh, headless_kwin.sh): a fresh work
-# directory for one compositor session and how to run programs in it. Compositors refuse to run
-# as root or need what root's environment would give away, so as root the session belongs to a
-# dedicated unprivileged user, made when missing.
-# Needs: skip() from the caller. Sets: work, as_user, environment (the session's variables, to
-# extend), pids (kill them at exit).
-# Usage: start_session <name> <program to copy where the user can reach it>...
+# Sourced by the scripts that start a headless compositor: a fresh work directory and the user
+# the session runs as. Compositors refuse to run as root or should not, so as root the session
+# belongs to a dedicated unprivileged user, made when missing.
+# Needs: skip() from the caller. Sets: work, runtime (its XDG_RUNTIME_DIR), as_user, environment
+# (the session's variables; add to it), pids (kill them at exit with stop_session).
+# Usage: prepare_session <name> <program to copy where the user can reach it>...
 
-start_session() {
+prepare_session() {
     local name=$1
     shift
     command -v setpriv >/dev/null || skip "setpriv is not installed"
@@ -17,7 +16,7 @@ start_session() {
         local user=larkspur-e2e
         id -u "$user" >/dev/null 2>&1 ||
             useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-                "$user" || skip "cannot add the user $user that $name runs as"
+                "$user" || skip "cannot add the user $user that the session runs as"
         chown "$user:" "$work"
         as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
     fi
@@ -43,11 +42,6 @@ run() { "${as_user[@]}" "${environment[@]}" "$@"; }
 # The same in the background, with the program's own process id in $! (a function run with &
 # would put a subshell there, and signals would miss the program).
 spawn() { "${as_user[@]}" "${environment[@]}" "$@" & }
-
-# The Wayland socket the compositor made in the session's runtime directory, once it is there.
-wayland_socket() {
-    find "$runtime" -maxdepth 1 -name "${1:-wayland-[0-9]*}" ! -name '*.lock' -printf '%f\n'
-}
 
 stop_session() {
     local pid
