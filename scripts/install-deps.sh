@@ -12,7 +12,7 @@ run_packages=(
     libx11-dev libxtst-dev                 # X11 keyboard and window services
     libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev  # keymaps: characters to keys, X11 and Wayland
     libtomlplusplus-dev libcli11-dev       # settings file and command line (header-only)
-    libsystemd-dev                         # sd-bus: GNOME's remote desktop over D-Bus
+    libsystemd-dev                         # sd-bus: GNOME's remote desktop, KWin's layout
     xvfb xauth openbox                     # a virtual display with a window manager when there is none
 )
 test_packages=(
@@ -39,6 +39,7 @@ test_packages=(
     mutter dbus-daemon                     # headless GNOME compositor and a private session bus
                                            # for the GNOME end-to-end run,
     xdg-desktop-portal xdg-desktop-portal-gnome  # and the desktop portal with GNOME's backend
+    kwin-wayland                           # KDE's compositor for the KWin end-to-end run
 )
 
 case "${1:-all}" in

@@ -63,10 +63,11 @@ int main(int argc, char** argv) try {
                 }
             },
             "how keystrokes reach the applications: virtual-keyboard (Wayland, wlroots "
-            "compositors such as sway), remote-desktop (Wayland, GNOME), uinput (any Wayland "
-            "compositor, through a keyboard of our own in the kernel; needs write access to "
-            "/dev/uinput), xtest (X11 or XWayland), or auto (default: the compositor's own way "
-            "on Wayland, else uinput where /dev/uinput is writable, else xtest)")
+            "compositors such as sway), fake-input (Wayland, KDE Plasma's KWin), remote-desktop "
+            "(Wayland, GNOME), uinput (any Wayland compositor, through a keyboard of our own in "
+            "the kernel; needs write access to /dev/uinput), xtest (X11 or XWayland), or auto "
+            "(default: the compositor's own way on Wayland, else uinput where /dev/uinput is "
+            "writable, else xtest)")
         ->type_name("NAME");
     commandLine
         .add_option("--sysfs", options.serial.sysfs,

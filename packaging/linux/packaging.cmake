@@ -1,6 +1,6 @@
 # The Debian package: the program, the emulator, the udev rules of the reader module and of
-# uinput, a menu entry with its icon and an autostart entry for desktop sessions, the manual
-# pages, the copyright and the changelog.
+# uinput, a menu entry with its icon, an autostart entry for desktop sessions, the entry that
+# grants KWin's interfaces, the manual pages, the copyright and the changelog.
 include(GNUInstallDirs)
 set(CPACK_PACKAGE_CONTACT "Larkspur maintainers <larkspur@localhost>")
 install(TARGETS larkspur larkspur-emulator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -8,6 +8,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/platform/serial/60-larkspur-reader.rules
               ${PROJECT_SOURCE_DIR}/platform/uinput/70-larkspur-uinput.rules
         DESTINATION lib/udev/rules.d)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/larkspur.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# KWin offers fake input and its window list only to the program whose absolute path a desktop
+# entry names in Exec=, and only the interfaces its X-KDE-Wayland-Interfaces lists.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/larkspur-kwin-grant.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/larkspur-autostart.desktop
         DESTINATION /etc/xdg/autostart RENAME larkspur.desktop)

@@ -1,5 +1,6 @@
 #include "platform/linux/linux_platform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -9,7 +10,10 @@
 #include "platform/uinput/uinput_access.h"
 #include "platform/uinput/uinput_keyboard.h"
 #include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/fake_input_injector.h"
 #include "platform/wayland/keycode_keyboard.h"
+#include "platform/wayland/kwin_layout.h"
+#include "platform/wayland/plasma_window_services.h"
 #include "platform/wayland/remote_desktop_injector.h"
 #include "platform/wayland/toplevel_window_services.h"
 #include "platform/wayland/virtual_keyboard.h"
@@ -28,6 +32,8 @@ struct LinuxPlatform::Backends {
     std::unique_ptr<WaylandConnection> wayland;
     // What the keycode routes' keyboard presses keys through and reads the layout from.
     std::unique_ptr<IKeyInjector> injector;
+    // The compositor's keymap, where the route's layout source wraps it (KWin's).
+    std::unique_ptr<CompositorKeymap> compositorKeymap;
     std::unique_ptr<ILayoutSource> layout;
     std::unique_ptr<IKeyboard> keyboard;
     std::unique_ptr<IWindowServices> windows;
@@ -82,6 +88,40 @@ bool OpenVirtualKeyboard(LinuxPlatform::Backends& backends) {
             "targeting finds no window";
     }
     backends.keyboard = std::move(keyboard);
+    backends.windows = std::move(windows);
+    backends.wayland->StartReading();
+    backends.nativeWayland = true;
+    return true;
+}
+
+// KWin's route; false when KWin does not grant fake input to this program.
+bool OpenFakeInput(LinuxPlatform::Backends& backends) {
+    auto injector = FakeInputInjector::Create(*backends.wayland);
+    if (injector == nullptr) {
+        return false;
+    }
+    backends.compositorKeymap = CompositorKeymap::Create(*backends.wayland);
+    if (backends.compositorKeymap == nullptr) {
+        throw PlatformError(
+            "KWin grants fake input, but its seat has no keyboard whose layout could be read");
+    }
+    backends.layout = std::make_unique<KWinLayout>(*backends.wayland, *backends.compositorKeymap);
+    backends.keyboard = std::make_unique<KeycodeKeyboard>(
+        *backends.layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+    backends.injector = std::move(injector);
+    auto windows = std::make_unique<PlasmaWindowServices>(*backends.wayland);
+    backends.description =
+        "typing through KWin's fake input (org_kde_kwin_fake_input) on the keys of the user's "
+        "layout";
+    backends.limitation =
+        "characters the keyboard layout has no key for are left out, and named when they are";
+    if (windows->Available()) {
+        backends.description += ", windows from Plasma's window list";
+    } else {
+        backends.limitation +=
+            "; KWin grants no window list (org_kde_plasma_window_management): window targeting "
+            "finds no window";
+    }
     backends.windows = std::move(windows);
     backends.wayland->StartReading();
     backends.nativeWayland = true;
@@ -190,6 +230,17 @@ bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
     return true;
 }
 
+constexpr const char* kFakeInputGrant =
+    "KWin grants it to the program an installed desktop entry names (X-KDE-Wayland-Interfaces), "
+    "/usr/bin/larkspur for the package's";
+
+// KWin announces Plasma's shell to every client, fake input only to those it grants it.
+bool IsKWin(const WaylandConnection& connection) {
+    const auto& interfaces = connection.interfaces();
+    return std::find(interfaces.begin(), interfaces.end(), "org_kde_plasma_shell") !=
+           interfaces.end();
+}
+
 void OpenXTest(LinuxPlatform::Backends& backends, const LinuxPlatformOptions& options,
                bool waylandSession) {
     const char* name = options.display.empty() ? nullptr : options.display.c_str();
@@ -228,6 +279,8 @@ bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route) {
         route = KeyboardRoute::Automatic;
     } else if (name == "virtual-keyboard") {
         route = KeyboardRoute::VirtualKeyboard;
+    } else if (name == "fake-input") {
+        route = KeyboardRoute::FakeInput;
     } else if (name == "remote-desktop") {
         route = KeyboardRoute::RemoteDesktop;
     } else if (name == "xtest") {
@@ -272,8 +325,10 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
     const bool waylandSession = Set("WAYLAND_DISPLAY");
     const KeyboardRoute route = options.keyboard;
     const bool automatic = route == KeyboardRoute::Automatic;
+    bool ungrantedOnKWin = false;
     if ((automatic && waylandSession) || route == KeyboardRoute::VirtualKeyboard ||
-        route == KeyboardRoute::RemoteDesktop || route == KeyboardRoute::Uinput) {
+        route == KeyboardRoute::FakeInput || route == KeyboardRoute::RemoteDesktop ||
+        route == KeyboardRoute::Uinput) {
         backends->wayland = WaylandConnection::Connect();
         if (route == KeyboardRoute::Uinput) {
             OpenUinput(*backends, true);
@@ -292,6 +347,14 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
                     "the Wayland compositor offers no virtual keyboard "
                     "(zwp_virtual_keyboard_manager_v1)");
             }
+            if ((automatic || route == KeyboardRoute::FakeInput) && OpenFakeInput(*backends)) {
+                return std::make_unique<LinuxPlatform>(std::move(backends));
+            }
+            if (route == KeyboardRoute::FakeInput) {
+                throw PlatformError(std::string("the Wayland compositor grants no fake input "
+                                                "(org_kde_kwin_fake_input): ") +
+                                    kFakeInputGrant);
+            }
             if ((automatic || route == KeyboardRoute::RemoteDesktop) &&
                 OpenRemoteDesktop(*backends)) {
                 return std::make_unique<LinuxPlatform>(std::move(backends));
@@ -306,9 +369,21 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
                 return std::make_unique<LinuxPlatform>(std::move(backends));
             }
         }
+        ungrantedOnKWin = backends->wayland != nullptr && IsKWin(*backends->wayland);
         backends->wayland.reset();
     }
-    OpenXTest(*backends, options, waylandSession);
+    if (!ungrantedOnKWin) {
+        OpenXTest(*backends, options, waylandSession);
+        return std::make_unique<LinuxPlatform>(std::move(backends));
+    }
+    const std::string hint =
+        std::string("KWin grants this program no fake input: ") + kFakeInputGrant;
+    try {
+        OpenXTest(*backends, options, waylandSession);
+    } catch (const PlatformError& error) {
+        throw PlatformError(std::string(error.what()) + "; " + hint);
+    }
+    backends->limitation += "; " + hint;
     return std::make_unique<LinuxPlatform>(std::move(backends));
 }
 

@@ -22,6 +22,8 @@ enum class KeyboardRoute {
     Automatic,
     // wlroots compositors: zwp_virtual_keyboard_v1, windows by foreign-toplevel management.
     VirtualKeyboard,
+    // KDE Plasma: KWin's fake input on the user's layout, windows by Plasma's window list.
+    FakeInput,
     // GNOME: the desktop portal's remote desktop, else mutter's own; no window list.
     RemoteDesktop,
     // X11, or XWayland: XTest and XKB, windows by EWMH.
@@ -31,8 +33,8 @@ enum class KeyboardRoute {
     Uinput,
 };
 
-// The route called `name` ("auto", "virtual-keyboard", "remote-desktop", "xtest", "uinput");
-// false for another name.
+// The route called `name` ("auto", "virtual-keyboard", "fake-input", "remote-desktop", "xtest",
+// "uinput"); false for another name.
 bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route);
 
 struct LinuxPlatformOptions {

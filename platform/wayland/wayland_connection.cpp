@@ -8,10 +8,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fake-input-client-protocol.h"
+#include "keystate-client-protocol.h"
+#include "plasma-window-management-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 namespace lk {
+namespace {
+
+// Windows are announced by identifier from version 13 on; 16 is KWin 5.27's, the last version
+// whose requests and events protocols/plasma-window-management.xml describes.
+constexpr unsigned kPlasmaWindowsFirstVersion = 13;
+constexpr unsigned kPlasmaWindowsLastVersion = 16;
+
+}  // namespace
+
 std::unique_ptr<WaylandConnection> WaylandConnection::Connect(const char* name) {
     wl_display* display = wl_display_connect(name);
     if (display == nullptr) {
@@ -47,6 +59,12 @@ WaylandConnection::~WaylandConnection() {
     if (virtualKeyboards_ != nullptr) {
         zwp_virtual_keyboard_manager_v1_destroy(virtualKeyboards_);
     }
+    if (fakeInput_ != nullptr) {
+        org_kde_kwin_fake_input_destroy(fakeInput_);
+    }
+    if (keyState_ != nullptr) {
+        org_kde_kwin_keystate_destroy(keyState_);
+    }
     if (seat_ != nullptr) {
         wl_seat_destroy(seat_);
     }
@@ -68,7 +86,28 @@ void WaylandConnection::Global(void* data, wl_registry* registry, unsigned name,
     } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
         self->toplevelsName_ = name;
         self->toplevelsVersion_ = std::min(version, 3U);
+    } else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 &&
+               version >= ORG_KDE_KWIN_FAKE_INPUT_KEYBOARD_KEY_SINCE_VERSION) {
+        self->fakeInput_ = static_cast<org_kde_kwin_fake_input*>(
+            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface,
+                             ORG_KDE_KWIN_FAKE_INPUT_KEYBOARD_KEY_SINCE_VERSION));
+    } else if (std::strcmp(interface, org_kde_kwin_keystate_interface.name) == 0) {
+        self->keyState_ = static_cast<org_kde_kwin_keystate*>(
+            wl_registry_bind(registry, name, &org_kde_kwin_keystate_interface, 1));
+    } else if (std::strcmp(interface, org_kde_plasma_window_management_interface.name) == 0 &&
+               version >= kPlasmaWindowsFirstVersion) {
+        self->plasmaWindowsName_ = name;
+        self->plasmaWindowsVersion_ = std::min(version, kPlasmaWindowsLastVersion);
     }
+}
+
+org_kde_plasma_window_management* WaylandConnection::BindPlasmaWindows() {
+    if (plasmaWindowsName_ == 0) {
+        return nullptr;
+    }
+    return static_cast<org_kde_plasma_window_management*>(
+        wl_registry_bind(registry_, plasmaWindowsName_, &org_kde_plasma_window_management_interface,
+                         plasmaWindowsVersion_));
 }
 
 zwlr_foreign_toplevel_manager_v1* WaylandConnection::BindToplevels() {

@@ -14,6 +14,9 @@
 struct wl_display;
 struct wl_registry;
 struct wl_seat;
+struct org_kde_kwin_fake_input;
+struct org_kde_kwin_keystate;
+struct org_kde_plasma_window_management;
 struct zwp_virtual_keyboard_manager_v1;
 struct zwlr_foreign_toplevel_manager_v1;
 
@@ -36,6 +39,13 @@ public:
     // The window list announces every window as soon as it is bound, so its user binds it once
     // its listener is ready. Null when the compositor has none. The caller holds the lock.
     zwlr_foreign_toplevel_manager_v1* BindToplevels();
+    // KWin's fake input, from version 4 on (the first with keys); KWin offers it only to the
+    // programs a desktop entry grants it (X-KDE-Wayland-Interfaces).
+    org_kde_kwin_fake_input* fakeInput() const { return fakeInput_; }
+    // KWin's lock key states, granted the same way.
+    org_kde_kwin_keystate* keyState() const { return keyState_; }
+    // Plasma's window list, granted the same way; bound once, like the toplevels above.
+    org_kde_plasma_window_management* BindPlasmaWindows();
     // Every interface the compositor announced.
     const std::vector<std::string>& interfaces() const { return interfaces_; }
 
@@ -62,6 +72,10 @@ private:
     zwp_virtual_keyboard_manager_v1* virtualKeyboards_ = nullptr;
     unsigned toplevelsName_ = 0;
     unsigned toplevelsVersion_ = 0;
+    org_kde_kwin_fake_input* fakeInput_ = nullptr;
+    org_kde_kwin_keystate* keyState_ = nullptr;
+    unsigned plasmaWindowsName_ = 0;
+    unsigned plasmaWindowsVersion_ = 0;
     std::vector<std::string> interfaces_;
 
     std::mutex mutex_;

@@ -2,10 +2,10 @@
 # Checks the Debian package built by the test command with lintian (each finding either fixed or
 # overridden with its reason in packaging/linux/lintian-overrides), installs it, checks what it
 # installs (programs, manual pages, icon, copyright, the autostart entry as a conffile, the udev
-# rules, uinput's given to the seat's user alone) and the note its postinst prints, runs the
-# installed larkspur --version and removes the package again. Skips where dpkg is missing, where
-# it needs root we lack, or where a larkspur package is installed already (it is the user's, not
-# ours to replace).
+# rules, uinput's given to the seat's user alone, the entry that grants KWin's interfaces) and the
+# note its postinst prints, runs the installed larkspur --version and removes the package again.
+# Skips where dpkg is missing, where it needs root we lack, or where a larkspur package is
+# installed already (it is the user's, not ours to replace).
 # Usage: debian_package.sh <build directory> <expected version>
 set -euo pipefail
 
@@ -41,6 +41,10 @@ for file in /usr/bin/larkspur /usr/bin/larkspur-emulator /usr/lib/udev/rules.d/6
     /usr/share/icons/hicolor/scalable/apps/larkspur.svg /usr/share/doc/larkspur/copyright; do
     [[ -e $file ]] || { echo "FAIL: the package did not install $file" >&2; exit 1; }
 done
+grant=/usr/share/applications/larkspur-kwin-grant.desktop
+grep -qx 'Exec=/usr/bin/larkspur' "$grant" &&
+    grep -q '^X-KDE-Wayland-Interfaces=.*org_kde_kwin_fake_input' "$grant" ||
+    { echo "FAIL: $grant does not grant KWin's fake input to /usr/bin/larkspur" >&2; exit 1; }
 grep -q 'TAG+="uaccess"' /usr/lib/udev/rules.d/60-larkspur-reader.rules ||
     { echo "FAIL: the udev rule does not give the port to the seat's user" >&2; exit 1; }
 # uinput goes to the user at the seat and to nobody else: whoever may write it types into every

@@ -1,9 +1,10 @@
 // A native Wayland window that records what it is typed: an xdg-shell toplevel with a title and
 // an application id, reading its keys through wl_keyboard and the keymap the compositor sends,
 // as every Wayland toolkit does. It writes to LOG "ready" once it is shown, "held: " with the
-// number of keys down after every key that leaves none or starts holding some, and "focus: in"
-// and "focus: out" as the keyboard focus comes and goes; to LOG.text every character it receives
-// as it comes (CR as \r, LF, which CTRL+Return types, as \n).
+// number of keys down after every key that leaves none or starts holding some, "focus: in" and
+// "focus: out" as the keyboard focus comes and goes, and "layout: " with the name of the first
+// layout of every keymap the compositor sends; to LOG.text every character it receives as it
+// comes (CR as \r, LF, which CTRL+Return types, as \n).
 // Usage: wayland_recorder TITLE APP_ID LOG
 
 #include <fcntl.h>
@@ -87,6 +88,8 @@ void Keymap(void* data, wl_keyboard*, std::uint32_t format, int fd, std::uint32_
     xkb_keymap_unref(r.keymap);
     r.keymap = keymap;
     r.state = xkb_state_new(keymap);
+    const char* layout = xkb_keymap_layout_get_name(keymap, 0);
+    r.log << "layout: " << (layout != nullptr ? layout : "") << std::endl;
 }
 
 void Enter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
