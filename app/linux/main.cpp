@@ -110,9 +110,9 @@ int main(int argc, char** argv) try {
             std::cerr << "larkspur: " << line << "\n";
         }
     }
-    // The bar window lives where the keystrokes go. On X11 it places itself by screen
-    // coordinates; under Wayland the compositor places it.
-    setenv("QT_QPA_PLATFORM", desktop->NativeWayland() ? "wayland" : "xcb", 0);
+    // On X11 the bar window places itself by screen coordinates; under Wayland the compositor
+    // places it.
+    setenv("QT_QPA_PLATFORM", desktop->BarOnWayland() ? "wayland" : "xcb", 0);
     const lk::SingleInstance instance;
     if (!instance.Acquired()) {
         std::cerr << "larkspur: " << instance.Refusal() << "\n";

@@ -43,7 +43,7 @@ struct LinuxPlatform::Backends {
     SteadyClock clock;
     std::string description;
     std::string limitation;
-    bool nativeWayland = false;
+    bool barOnWayland = false;
 };
 
 namespace {
@@ -65,6 +65,11 @@ std::string NoXDisplayMessage(const char* name) {
     std::string message = "cannot open the X display (";
     message.append(which).append(")");
     return message;
+}
+
+// Whether XWayland's display ($DISPLAY) takes connections.
+bool XWaylandReachable() {
+    return Set("DISPLAY") && XConnection::Open(nullptr) != nullptr;
 }
 
 // The wlroots route; false when the compositor does not offer it.
@@ -90,7 +95,7 @@ bool OpenVirtualKeyboard(LinuxPlatform::Backends& backends) {
     backends.keyboard = std::move(keyboard);
     backends.windows = std::move(windows);
     backends.wayland->StartReading();
-    backends.nativeWayland = true;
+    backends.barOnWayland = true;
     return true;
 }
 
@@ -124,7 +129,7 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
     }
     backends.windows = std::move(windows);
     backends.wayland->StartReading();
-    backends.nativeWayland = true;
+    backends.barOnWayland = !XWaylandReachable();
     return true;
 }
 
@@ -175,7 +180,7 @@ bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
     backends.injector = std::move(injector);
     backends.layout = std::move(layout);
     backends.wayland->StartReading();
-    backends.nativeWayland = true;
+    backends.barOnWayland = !XWaylandReachable();
     return true;
 }
 
@@ -226,7 +231,7 @@ bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
     backends.keyboard = std::move(keyboard);
     backends.windows = std::move(windows);
     backends.wayland->StartReading();
-    backends.nativeWayland = true;
+    backends.barOnWayland = !XWaylandReachable();
     return true;
 }
 
@@ -316,8 +321,8 @@ const std::string& LinuxPlatform::Limitation() const {
     return backends_->limitation;
 }
 
-bool LinuxPlatform::NativeWayland() const {
-    return backends_->nativeWayland;
+bool LinuxPlatform::BarOnWayland() const {
+    return backends_->barOnWayland;
 }
 
 std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& options) {

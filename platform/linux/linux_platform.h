@@ -63,8 +63,11 @@ public:
     // What the user must know about the route, such as the applications it cannot reach; empty
     // when there is nothing to say.
     const std::string& Limitation() const;
-    // True when the desktop is reached through Wayland, where the bar window belongs too.
-    bool NativeWayland() const;
+    // True when the bar window should be a Wayland window rather than an X11 one. KWin and mutter
+    // put an X11 window where it asks and leave the focus where it is, but show a Wayland window
+    // in the middle of the screen with the focus; wlroots compositors place both alike, and a
+    // session without XWayland leaves no choice.
+    bool BarOnWayland() const;
 
 private:
     std::unique_ptr<Backends> backends_;

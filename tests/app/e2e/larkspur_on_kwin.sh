@@ -190,6 +190,28 @@ for case in "us:a@{b zy :é€ßÜ" "de:a@{b zy €ßÜ:é" "fr:a@{b zy é€ß:
     [[ $named == "$missing" ]] || fail "on $layout the missing characters named were '$named'"
 done
 
+echo "--- XWayland's DISPLAY set: the bar is an X11 window at (1,1) and leaves the focus be"
+switch_layout us recorder-one.log
+: >"$work/recorder-one.log.text"
+wait_for 50 focus --title "recorder one" || fail "recorder one could not be activated"
+spawn DISPLAY="$xdisplay" "$larkspur" --sysfs "$work/module/sys" --dev "$work/module/dev" \
+    >"$work/larkspur.log" 2>&1
+larkspur_pid=$!
+pids+=("$larkspur_pid")
+bar_window() {
+    run env DISPLAY="$xdisplay" xwininfo -root -tree |
+        awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'
+}
+wait_for 100 eval '[[ -n $(bar_window) ]]' || fail "no X11 bar window: $(cat "$work/larkspur.log")"
+grep -q "fake input" "$work/larkspur.log" || fail "larkspur left fake input: $(cat "$work/larkspur.log")"
+corner=$(run env DISPLAY="$xdisplay" xwininfo -id "$(bar_window)" |
+    awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x "," y}')
+[[ $corner == 1,1 ]] || fail "the X11 bar window is at $corner, not 1,1"
+wait_for 60 ids_at_least recorder-one.log 2 || fail "the bar took the focus: no ID reached recorder one"
+only_ids recorder-one.log || fail "recorder one received '$(received recorder-one.log)'"
+stop_larkspur recorder-one.log
+
 echo "PASS: IDs typed once per tick on us, de, fr, the fr of us,fr and with Caps Lock on into a native" \
     "window through KWin's fake input; --target-title reached the right one of two windows;" \
-    "AltGr characters exact on us, de and fr, and the ones a layout lacks named"
+    "AltGr characters exact on us, de and fr, and the ones a layout lacks named; with" \
+    "XWayland the bar at (1,1) without the focus"

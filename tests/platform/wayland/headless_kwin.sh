@@ -8,7 +8,8 @@
 # programs that a desktop entry in the applications folders of $XDG_DATA_DIRS names in its Exec=
 # line, as KWin resolves /proc/<pid>/exe of the client; grant_kwin_interfaces writes such entries
 # for the session's copies of the programs.
-# Needs: skip() and fail() from the caller. Sets: work, pids (kill them at exit with stop_kwin).
+# Needs: skip() and fail() from the caller. Sets: work, pids (kill them at exit with stop_kwin),
+# xdisplay (XWayland's display, which KWin gives the programs it starts).
 # Usage: start_kwin <program to copy where the user can reach it>...
 #        grant_kwin_interfaces <copied program>...   (before start_kwin's programs connect)
 #        kwin_layout <xkb layouts>                    (the seat's layouts, e.g. us or us,fr)
@@ -31,6 +32,10 @@ start_kwin() {
         XDG_CONFIG_HOME="$work/config" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
     kwin_layout us
 
+    # KWin takes the programs it starts as single words.
+    printf '#!/bin/sh\necho "$DISPLAY" > %s/xdisplay\n' "$work" >"$work/bin/tell-display"
+    chmod a+rx "$work/bin/tell-display"
+
     spawn dbus-daemon --config-file=/usr/share/dbus-1/session.conf --nofork \
         --address="unix:path=$runtime/bus" >"$work/dbus.log" 2>&1
     pids+=($!)
@@ -43,7 +48,7 @@ start_kwin() {
     spawn QT_LOGGING_RULES="kwin_core.debug=true;KWIN_UTILS.debug=true" \
         "$work/bin/kwin_wayland" --virtual --width 1024 --height 768 --socket larkspur-kwin \
         --no-lockscreen --no-global-shortcuts --no-kactivities --xwayland \
-        >"$work/kwin.log" 2>&1
+        "$work/bin/tell-display" >"$work/kwin.log" 2>&1
     pids+=($!)
     for _ in $(seq 150); do
         [[ -n $(wayland_socket larkspur-kwin) ]] && break
@@ -52,6 +57,12 @@ start_kwin() {
     done
     [[ -n $(wayland_socket larkspur-kwin) ]] ||
         skip "kwin_wayland cannot run here: $(grep -v '^$' "$work/kwin.log" | tail -n 3)"
+    for _ in $(seq 100); do
+        [[ -s $work/xdisplay ]] && break
+        sleep 0.1
+    done
+    [[ -s $work/xdisplay ]] || fail "KWin started no XWayland: $(tail -n 3 "$work/kwin.log")"
+    xdisplay=$(cat "$work/xdisplay")
     environment+=(WAYLAND_DISPLAY=larkspur-kwin)
 }
 
