@@ -2,19 +2,15 @@
 
 #include <wayland-client.h>
 
-#include <vector>
-
 #include "plasma-window-management-client-protocol.h"
-#include "platform/cp1252_text.h"
-#include "platform/text_buffer.h"
 
 namespace lk {
 namespace {
 
-using Window = PlasmaWindowServices::Window;
+using PlasmaWindow = PlasmaWindowServices::PlasmaWindow;
 
-Window& Of(void* data) {
-    return *static_cast<Window*>(data);
+PlasmaWindow& Of(void* data) {
+    return *static_cast<PlasmaWindow*>(data);
 }
 
 void TitleChanged(void* data, org_kde_plasma_window* /*window*/, const char* title) {
@@ -30,7 +26,7 @@ void StateChanged(void* data, org_kde_plasma_window* /*window*/, std::uint32_t f
 }
 
 void Unmapped(void* data, org_kde_plasma_window* /*window*/) {
-    Of(data).owner->OnUnmapped(Of(data));
+    static_cast<PlasmaWindowServices*>(Of(data).owner)->OnUnmapped(Of(data));
 }
 
 void InitialState(void* data, org_kde_plasma_window* /*window*/) {
@@ -94,18 +90,10 @@ const org_kde_plasma_window_management_listener kManagerListener = {
     .window_with_uuid = WindowWithUuid,
 };
 
-HWND ToHandle(std::uintptr_t id) {
-    return reinterpret_cast<HWND>(id);
-}
-
-std::uintptr_t ToId(HWND window) {
-    return reinterpret_cast<std::uintptr_t>(window);
-}
-
 }  // namespace
 
 PlasmaWindowServices::PlasmaWindowServices(WaylandConnection& connection)
-    : connection_(connection) {
+    : ListedWindowServices(connection) {
     const auto lock = connection_.Lock();
     manager_ = connection_.BindPlasmaWindows();
     if (manager_ != nullptr) {
@@ -119,7 +107,7 @@ PlasmaWindowServices::PlasmaWindowServices(WaylandConnection& connection)
 PlasmaWindowServices::~PlasmaWindowServices() {
     const auto lock = connection_.Lock();
     for (const auto& [id, window] : windows_) {
-        org_kde_plasma_window_destroy(window->handle);
+        org_kde_plasma_window_destroy(static_cast<PlasmaWindow&>(*window).handle);
     }
     if (manager_ != nullptr) {
         org_kde_plasma_window_management_destroy(manager_);
@@ -131,120 +119,24 @@ bool PlasmaWindowServices::Available() const {
 }
 
 void PlasmaWindowServices::OnWindow(const char* uuid) {
-    auto window = std::make_unique<Window>();
-    window->owner = this;
-    window->id = nextId_++;
+    auto window = std::make_unique<PlasmaWindow>();
+    // Until KWin has sent everything it knows, the window is not listed.
+    window->complete = false;
     window->handle = org_kde_plasma_window_management_get_window_by_uuid(manager_, uuid);
     org_kde_plasma_window_add_listener(window->handle, &kWindowListener, window.get());
-    windows_[window->id] = std::move(window);
+    Add(std::move(window));
 }
 
-void PlasmaWindowServices::OnUnmapped(Window& window) {
+void PlasmaWindowServices::OnUnmapped(PlasmaWindow& window) {
     org_kde_plasma_window_destroy(window.handle);
-    windows_.erase(window.id);
+    Remove(window);
 }
 
-HWND PlasmaWindowServices::GetForegroundWindow() {
-    const auto lock = connection_.Lock();
-    connection_.Roundtrip();
-    for (const auto& [id, window] : windows_) {
-        if (window->complete && window->active) {
-            return ToHandle(id);
-        }
-    }
-    return nullptr;
-}
-
-BOOL PlasmaWindowServices::SetForegroundWindow(HWND window) {
-    const auto lock = connection_.Lock();
-    const auto found = windows_.find(ToId(window));
-    if (found == windows_.end()) {
-        return FALSE;
-    }
-    org_kde_plasma_window_set_state(found->second->handle,
+bool PlasmaWindowServices::Activate(Window& window) {
+    org_kde_plasma_window_set_state(static_cast<PlasmaWindow&>(window).handle,
                                     ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE,
                                     ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE);
-    return connection_.Roundtrip() ? TRUE : FALSE;
-}
-
-BOOL PlasmaWindowServices::EnumWindows(WNDENUMPROC callback, LPARAM parameter) {
-    if (callback == nullptr) {
-        return FALSE;
-    }
-    std::vector<std::uintptr_t> ids;
-    {
-        const auto lock = connection_.Lock();
-        connection_.Roundtrip();
-        for (const auto& [id, window] : windows_) {
-            if (window->complete) {
-                ids.push_back(id);
-            }
-        }
-    }
-    // The callbacks ask for texts, which take the lock themselves.
-    for (const std::uintptr_t id : ids) {
-        if (callback(ToHandle(id), parameter) == 0) {
-            break;
-        }
-    }
-    return TRUE;
-}
-
-BOOL PlasmaWindowServices::EnumChildWindows(HWND parent, WNDENUMPROC callback,
-                                            LPARAM /*parameter*/) {
-    const auto lock = connection_.Lock();
-    return callback != nullptr && windows_.count(ToId(parent)) != 0 ? TRUE : FALSE;
-}
-
-bool PlasmaWindowServices::Texts(HWND window, std::string* title, std::string* appId) {
-    const auto lock = connection_.Lock();
-    const auto found = windows_.find(ToId(window));
-    if (found == windows_.end()) {
-        return false;
-    }
-    if (title != nullptr) {
-        *title = Utf8ToCp1252(found->second->title);
-    }
-    if (appId != nullptr) {
-        *appId = Utf8ToCp1252(found->second->appId);
-    }
     return true;
-}
-
-int PlasmaWindowServices::GetWindowTextA(HWND window, char* buffer, int maxCount) {
-    std::string title;
-    Texts(window, &title, nullptr);
-    return CopyTextToBuffer(title, buffer, maxCount < 0 ? 0 : static_cast<std::size_t>(maxCount));
-}
-
-int PlasmaWindowServices::GetClassNameA(HWND window, char* buffer, int maxCount) {
-    std::string appId;
-    Texts(window, nullptr, &appId);
-    return CopyTextToBuffer(appId, buffer, maxCount < 0 ? 0 : static_cast<std::size_t>(maxCount));
-}
-
-LRESULT PlasmaWindowServices::SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam,
-                                                  LPARAM lParam, UINT /*flags*/, UINT /*timeoutMs*/,
-                                                  DWORD_PTR* result) {
-    std::string title;
-    if (message != WM_GETTEXT || !Texts(window, &title, nullptr)) {
-        return 0;
-    }
-    const int copied = CopyTextToBuffer(title, reinterpret_cast<char*>(lParam), wParam);
-    if (result != nullptr) {
-        *result = static_cast<DWORD_PTR>(copied);
-    }
-    return 1;
-}
-
-DWORD PlasmaWindowServices::CharLowerBuffA(char* text, DWORD length) {
-    if (text == nullptr) {
-        return 0;
-    }
-    for (DWORD i = 0; i < length; ++i) {
-        text[i] = static_cast<char>(LowerCp1252(static_cast<unsigned char>(text[i])));
-    }
-    return length;
 }
 
 }  // namespace lk
