@@ -14,15 +14,7 @@ out=$5
 mkdir -p "$out"
 rm -rf "${out:?}"/*
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log "$work"/*.out; do
-        [[ -s $log ]] && { echo "--- $log"; tail -n 20 "$log"; } >&2
-    done
-    exit 1
-}
-
+source "$(dirname "$0")/wayland_run.sh"
 source "$(dirname "$0")/../../platform/wayland/headless_kwin.sh"
 work=
 cleanup() {
@@ -38,33 +30,9 @@ larkspur=$work/bin/$(basename "$1") emulator=$work/bin/$(basename "$2")
 recorder=$work/bin/$(basename "$3") type_into=$work/bin/$(basename "$4")
 grant_kwin_interfaces "$larkspur" "$type_into"
 
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
-
 tag=E00401508A3C217F
 id_line="$tag\\r\\n"
 
-start_recorder() {
-    spawn "$recorder" "$1" "$2" "$work/$3"
-    pids+=($!)
-    wait_for 50 grep -q '^ready' "$work/$3" || fail "the recorder $1 did not start"
-}
-received() { cat "$work/$1.text" 2>/dev/null || true; }
-ids_in() { { grep -o "$tag\\\\r\\\\n" <<<"$(received "$1")" || true; } | wc -l; }
-# The recorder received nothing but whole IDs with their line ends.
-only_ids() {
-    local text
-    text=$(received "$1")
-    [[ -z ${text//"$id_line"/} ]]
-}
-ids_at_least() { (($(ids_in "$1") >= $2)); }
 # Switches KWin to a layout and waits until the recorder's keyboard has it, by its name in
 # xkeyboard-config.
 switch_layout() {
@@ -75,15 +43,7 @@ switch_layout() {
         fail "KWin did not switch to $1"
 }
 
-mkfifo "$work/emulator.in"
-chmod 666 "$work/emulator.in"
-# Read and write, so that opening the pipe does not wait for a writer; not through spawn, whose
-# background command would read /dev/null.
-"${as_user[@]}" "${environment[@]}" "$emulator" --root "$work/module" <>"$work/emulator.in" \
-    >"$work/emulator.out" 2>&1 &
-pids+=($!)
-exec {emulator_in}>"$work/emulator.in"
-wait_for 100 grep -q '^dev: ' "$work/emulator.out" || fail "the emulator did not start"
+start_emulator "$emulator"
 
 start_larkspur() {
     spawn "$larkspur" --sysfs "$work/module/sys" --dev "$work/module/dev" "$@" \

@@ -15,15 +15,7 @@ out=$6
 mkdir -p "$out"
 rm -rf "${out:?}"/*
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log "$work"/*.out; do
-        [[ -s $log ]] && { echo "--- $log"; tail -n 20 "$log"; } >&2
-    done
-    exit 1
-}
-
+source "$(dirname "$0")/wayland_run.sh"
 source "$(dirname "$0")/../../platform/wayland/headless_mutter.sh"
 work=
 cleanup() {
@@ -38,40 +30,11 @@ prepare_mutter "$4" "$1" "$2" "$3" "$5"
 larkspur=$work/bin/$(basename "$1") emulator=$work/bin/$(basename "$2")
 recorder=$work/bin/$(basename "$3")
 
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
-
 tag=E00401508A3C217F
 # What a read types, with the layout's own character (set per layout) after the ID.
 id_line=
-received() { cat "$work/$1.text" 2>/dev/null || true; }
-ids_in() { { grep -oF "$id_line" <<<"$(received "$1")" || true; } | wc -l; }
-# The recorder received nothing but whole IDs with their line ends.
-only_ids() {
-    local text
-    text=$(received "$1")
-    [[ -z ${text//"$id_line"/} ]]
-}
-ids_at_least() { (($(ids_in "$1") >= $2)); }
-ends_with_id() { [[ $(received "$1") == *"$id_line" ]]; }
-last_held() { { grep '^held: ' "$work/$1" || true; } | tail -n 1; }
 
-mkfifo "$work/emulator.in"
-chmod 666 "$work/emulator.in"
-# Read and write, so that opening the pipe does not wait for a writer; not through spawn, whose
-# background command would read /dev/null.
-"${as_user[@]}" "${environment[@]}" "$emulator" --root "$work/module" <>"$work/emulator.in" \
-    >"$work/emulator.out" 2>&1 &
-pids+=($!)
-exec {emulator_in}>"$work/emulator.in"
-wait_for 100 grep -q '^dev: ' "$work/emulator.out" || fail "the emulator did not start"
+start_emulator "$emulator"
 
 # After the ID a character that only the layout has a key for (the template's text is
 # Windows-1252): typed only when mutter applies that layout and larkspur finds the key in it.

@@ -12,14 +12,7 @@ out=$5
 mkdir -p "$out"
 rm -rf "${out:?}"/*
 
-skip() { echo "SKIP: $*"; exit 77; }
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log "$work"/*.out; do
-        [[ -s $log ]] && { echo "--- $log"; tail -n 20 "$log"; } >&2
-    done
-    exit 1
-}
+source "$(dirname "$0")/wayland_run.sh"
 for tool in grim jq; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
@@ -38,16 +31,6 @@ start_sway "$1" "$2" "$3" "$4"
 larkspur=$work/bin/$(basename "$1") emulator=$work/bin/$(basename "$2")
 recorder=$work/bin/$(basename "$3") type_into=$work/bin/$(basename "$4")
 
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
-
 sway_command() { run swaymsg "$@" >>"$work/swaymsg.log" 2>&1; }
 window_rect() {
     run swaymsg -t get_tree | jq -c --arg id "$1" '.. | objects | select(.app_id? == $id) | .rect'
@@ -57,35 +40,10 @@ window_present() { [[ -n $(window_rect "$1") ]]; }
 tag=E00401508A3C217F
 id_line="$tag\\r\\n"
 
-# Starts a recorder; its texts arrive in $work/<log>.text.
-start_recorder() {
-    spawn "$recorder" "$1" "$2" "$work/$3"
-    pids+=($!)
-    wait_for 50 grep -q '^ready' "$work/$3" || fail "the recorder $1 did not start"
-}
-received() { cat "$work/$1.text" 2>/dev/null || true; }
-ids_in() { { grep -o "$tag\\\\r\\\\n" <<<"$(received "$1")" || true; } | wc -l; }
-# The recorder received nothing but whole IDs with their line ends.
-only_ids() {
-    local text
-    text=$(received "$1")
-    [[ -z ${text//"$id_line"/} ]]
-}
-ids_at_least() { (($(ids_in "$1") >= $2)); }
-ends_with_id() { [[ $(received "$1") == *"$id_line" ]]; }
-last_held() { { grep '^held: ' "$work/$1" || true; } | tail -n 1; }
 
 start_recorder "Recorder One" RecOne recorder-one.log
 
-mkfifo "$work/emulator.in"
-chmod 666 "$work/emulator.in"
-# Read and write, so that opening the pipe does not wait for a writer; not through spawn, whose
-# background command would read /dev/null.
-"${as_user[@]}" "${environment[@]}" "$emulator" --root "$work/module" <>"$work/emulator.in" \
-    >"$work/emulator.out" 2>&1 &
-pids+=($!)
-exec {emulator_in}>"$work/emulator.in"
-wait_for 100 grep -q '^dev: ' "$work/emulator.out" || fail "the emulator did not start"
+start_emulator "$emulator"
 port=$work/module/sys/class/tty/ttyUSB0
 
 # start_larkspur [VARIABLE=value...] [-- larkspur's options...]: waits for its bar window.

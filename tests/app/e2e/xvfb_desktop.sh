@@ -3,16 +3,7 @@
 # Needs: fail() and $out from the caller, and a pids array its cleanup kills.
 # Defines: wait_for, start_xvfb_desktop (exports DISPLAY).
 
-# Waits until a command succeeds, at most $1 tenths of a second.
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    "$@"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
 # Xvfb on a free display, with -noreset: Xvfb reloads the US map whenever its last client leaves.
 # Then openbox, ready once it announces itself on the root window.
