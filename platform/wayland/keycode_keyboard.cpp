@@ -113,36 +113,14 @@ void KeycodeKeyboard::ToggleOwnLock(std::uint32_t mask) {
     ownLocks_ ^= mask;
 }
 
-void KeycodeKeyboard::ApplyModifiers() {
-    const auto level3 = snapshot_.Level3Keycode();
-    const bool wantLevel3 = ctrlHeld_ && altHeld_ && level3.has_value();
-    const bool wantCtrl = ctrlHeld_ && !wantLevel3;
-    const bool wantAlt = altHeld_ && !wantLevel3;
-    const auto update = [this](bool& sent, bool want, std::optional<unsigned> keycode) {
-        if (sent != want && keycode) {
-            SendKey(*keycode, want);
-            sent = want;
-        }
-    };
-    // Releases first, so the compositor never sees Control, Alt and the third level together.
-    if (!wantLevel3) {
-        update(level3Sent_, false, level3);
-    }
-    update(ctrlSent_, wantCtrl, snapshot_.KeycodeOf(VK_CONTROL));
-    update(altSent_, wantAlt, snapshot_.KeycodeOf(VK_MENU));
-    if (wantLevel3) {
-        update(level3Sent_, true, level3);
-    }
-}
-
 void KeycodeKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*extraInfo*/) {
     const bool down = (flags & KEYEVENTF_KEYUP) == 0;
     if (held_.empty()) {
         Refresh();
     }
     if (vk == VK_CONTROL || vk == VK_MENU) {
-        (vk == VK_CONTROL ? ctrlHeld_ : altHeld_) = down;
-        ApplyModifiers();
+        altGr_.Hold(vk, down, snapshot_,
+                    [this](unsigned keycode, bool press) { SendKey(keycode, press); });
         return;
     }
     std::optional<unsigned> keycode = snapshot_.KeycodeOf(vk);

@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/wayland/key_injector.h"
 #include "platform/wayland/layout_source.h"
+#include "platform/xkb/altgr_chord.h"
 #include "platform/xkb/keymap_snapshot.h"
 #include "platform/xkb/layout_keys.h"
 
@@ -51,9 +52,6 @@ private:
     void SendKey(unsigned xkbKeycode, bool down);
     void Tap(unsigned xkbKeycode);
     void TypeStroke(const CharacterStroke& stroke);
-    // Brings the keys we hold for CTRL and ALT in line with what the caller holds; both together
-    // are the third-level shift, as on Windows.
-    void ApplyModifiers();
     void ToggleOwnLock(std::uint32_t mask);
     // The key whose first level is `keysym`, if the layout has one.
     std::optional<unsigned> KeyForKeysym(std::uint32_t keysym) const;
@@ -67,12 +65,7 @@ private:
     LayoutKeys layoutKeys_;
     std::set<unsigned> held_;
     std::set<char32_t> reported_;
-    // What the caller holds, and what we hold for it.
-    bool ctrlHeld_ = false;
-    bool altHeld_ = false;
-    bool ctrlSent_ = false;
-    bool altSent_ = false;
-    bool level3Sent_ = false;
+    AltGrChord altGr_;
     // The locks as our own presses left them, for when the source cannot tell them.
     std::uint32_t ownLocks_ = 0;
     // Scroll Lock sets no modifier: its state is the count of our own presses.

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/x11/keycode_lender.h"
 #include "platform/x11/x_connection.h"
+#include "platform/xkb/altgr_chord.h"
 #include "platform/xkb/keymap_snapshot.h"
 #include "platform/xkb/layout_keys.h"
 #include "platform/xkb/xkb_keymap.h"
@@ -21,9 +22,7 @@ public:
     // Null when the server lacks XTest or XKB. `connection` must outlive the keyboard.
     static std::unique_ptr<XTestKeyboard> Create(XConnection& connection);
 
-    // CTRL and ALT held together reach the third level, as on Windows; X11 types control
-    // characters for a literal Control+Alt, so the key that shifts to the third level is pressed
-    // in their place while both are down, on layouts that have one.
+    // CTRL and ALT held together reach the third level, as on Windows (AltGrChord).
     void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override;
     SHORT GetKeyState(int vk) override;
     SHORT VkKeyScanA(char ch) override;
@@ -45,8 +44,6 @@ private:
     void Rebuild();
     void SendKey(unsigned keycode, bool down);
     void TypeStroke(const CharacterStroke& stroke);
-    // Brings the keys we hold for CTRL and ALT in line with what the caller holds.
-    void ApplyModifiers();
     bool LockIndicator(const char* name, bool& driven);
 
     XConnection& connection_;
@@ -59,12 +56,7 @@ private:
     KeymapSnapshot snapshot_;
     LayoutKeys keys_;
     std::unique_ptr<KeycodeLender> lender_;
-    // What the caller holds, and what we hold for it on the server.
-    bool ctrlHeld_ = false;
-    bool altHeld_ = false;
-    bool ctrlSent_ = false;
-    bool altSent_ = false;
-    bool level3Sent_ = false;
+    AltGrChord altGr_;
     // Servers without a Scroll Lock modifier never light its indicator; its state is then the
     // count of our own presses.
     bool scrollToggled_ = false;
