@@ -6,6 +6,8 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "fake-input-client-protocol.h"
@@ -69,7 +71,7 @@ WaylandConnection::~WaylandConnection() {
         wl_seat_destroy(seat_);
     }
     wl_registry_destroy(registry_);
-    wl_display_roundtrip(display_);
+    Roundtrip();
     wl_display_disconnect(display_);
 }
 
@@ -121,8 +123,54 @@ zwlr_foreign_toplevel_manager_v1* WaylandConnection::BindToplevels() {
 void WaylandConnection::GlobalRemove(void* /*data*/, wl_registry* /*registry*/, unsigned /*name*/) {
 }
 
+namespace {
+
+// Long enough for a compositor busy with its own work, short enough that a compositor which has
+// stopped answering (stopped, or stuck) does not hang the program: its callers go on, typing
+// nothing more. Once it has failed to answer, it gets only a moment until it answers again, so
+// that callers that ask again and again (a target window looked for) do not wait each time.
+constexpr std::chrono::milliseconds kAnswerTime{5000};
+constexpr std::chrono::milliseconds kAnswerTimeWhileSilent{100};
+
+void Answered(void* data, wl_callback* /*callback*/, std::uint32_t /*serial*/) {
+    *static_cast<bool*>(data) = true;
+}
+
+const wl_callback_listener kAnswerListener = {.done = Answered};
+
+}  // namespace
+
 bool WaylandConnection::Roundtrip() {
-    return wl_display_roundtrip(display_) >= 0;
+    // As wl_display_roundtrip, but with a deadline. The reader thread may be waiting to read at
+    // the same time; libwayland lets both read, and only we dispatch, since we hold the lock.
+    bool answered = false;
+    wl_callback* callback = wl_display_sync(display_);
+    wl_callback_add_listener(callback, &kAnswerListener, &answered);
+    const auto deadline =
+        std::chrono::steady_clock::now() + (silent_ ? kAnswerTimeWhileSilent : kAnswerTime);
+    bool lost = false;
+    while (!answered && !lost) {
+        if (wl_display_prepare_read(display_) != 0) {
+            lost = wl_display_dispatch_pending(display_) < 0;
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd in{wl_display_get_fd(display_), POLLIN, 0};
+        if (!Flush() || left.count() <= 0 || poll(&in, 1, static_cast<int>(left.count())) == 0) {
+            wl_display_cancel_read(display_);
+            break;
+        }
+        if ((in.revents & POLLIN) == 0) {
+            wl_display_cancel_read(display_);
+            lost = errno != EINTR && (in.revents & (POLLHUP | POLLERR)) != 0;
+            continue;
+        }
+        lost = wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0;
+    }
+    wl_callback_destroy(callback);
+    silent_ = !answered && !lost;
+    return answered;
 }
 
 bool WaylandConnection::Flush() {

@@ -51,7 +51,8 @@ public:
 
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
     // Sends what is queued and waits until the compositor has handled it, dispatching the events
-    // it sent before. The caller holds the lock. False once the connection is lost.
+    // it sent before. The caller holds the lock. False once the connection is lost, or when the
+    // compositor has not answered within seconds.
     bool Roundtrip();
     // Sends what is queued. The caller holds the lock. False once the connection is lost.
     bool Flush();
@@ -78,6 +79,8 @@ private:
     unsigned plasmaWindowsVersion_ = 0;
     std::vector<std::string> interfaces_;
 
+    // The compositor let the last round trip go unanswered.
+    bool silent_ = false;
     std::mutex mutex_;
     int stopPipe_[2] = {-1, -1};
     std::thread reader_;
