@@ -61,10 +61,17 @@ std::string Environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// The desktop the keystrokes go to: a Wayland session's own display, where XWayland's $DISPLAY
+// may be set as well.
+std::string SessionDisplay() {
+    const std::string wayland = Environment("WAYLAND_DISPLAY");
+    return wayland.empty() ? Environment("DISPLAY") : wayland;
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance()
-    : SingleInstance(Environment("XDG_RUNTIME_DIR"), Environment("DISPLAY")) {}
+    : SingleInstance(Environment("XDG_RUNTIME_DIR"), SessionDisplay()) {}
 
 SingleInstance::~SingleInstance() {
     if (fd_ >= 0) {

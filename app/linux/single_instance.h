@@ -15,7 +15,7 @@ public:
     // Tries to take the lock of `display` under `runtimeDir`. An empty `runtimeDir` (no login
     // session) takes no lock and lets the program run.
     SingleInstance(const std::filesystem::path& runtimeDir, const std::string& display);
-    // The same for this session: $XDG_RUNTIME_DIR and $DISPLAY.
+    // The same for this session: $XDG_RUNTIME_DIR and $WAYLAND_DISPLAY, or $DISPLAY on X11.
     SingleInstance();
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;

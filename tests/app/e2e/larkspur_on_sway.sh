@@ -70,9 +70,14 @@ stop_larkspur() {
     wait "$larkspur_pid" || true
 }
 
-echo "--- larkspur with no X display: the bar window at the top left"
+echo "--- larkspur with no X display: the bar window at the top left, and only one larkspur"
 start_larkspur
 expect_route 'virtual keyboard'
+status=0
+run "$larkspur" --sysfs "$work/module/sys" --dev "$work/module/dev" >"$work/second.out" 2>&1 ||
+    status=$?
+[[ $status == 1 ]] && grep -q "already running on display wayland-" "$work/second.out" ||
+    fail "a second larkspur on the same Wayland session did not refuse (status $status)"
 bar=$(window_rect larkspur)
 [[ $bar == '{"x":0,"y":0,'* ]] || fail "the bar window is not at the top left: $bar"
 
