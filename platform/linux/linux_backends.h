@@ -1,0 +1,41 @@
+#pragma once
+// What a Linux platform is made of, shared by the factory and the route openers that fill it.
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/serial/port_access_report.h"
+#include "platform/std/steady_clock.h"
+#include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/key_injector.h"
+#include "platform/wayland/layout_source.h"
+#include "platform/wayland/wayland_connection.h"
+#include "platform/x11/x_connection.h"
+
+namespace lk {
+
+struct LinuxPlatform::Backends {
+    explicit Backends(const SerialRoots& serial) : reader(serial, &portAccess) {}
+
+    // The connections go last, after the keyboard and windows that use them.
+    std::unique_ptr<XConnection> x11;
+    std::unique_ptr<WaylandConnection> wayland;
+    // What the keycode routes' keyboard presses keys through and reads the layout from.
+    std::unique_ptr<IKeyInjector> injector;
+    // The compositor's keymap, where the route's layout source wraps it (KWin's).
+    std::unique_ptr<CompositorKeymap> compositorKeymap;
+    std::unique_ptr<ILayoutSource> layout;
+    std::unique_ptr<IKeyboard> keyboard;
+    std::unique_ptr<IWindowServices> windows;
+    // Why the module's port cannot be opened goes to the terminal the program was started from.
+    PortAccessReport portAccess{std::cerr, "larkspur"};
+    SerialReaderDriver reader;
+    SteadyClock clock;
+    std::string description;
+    std::string limitation;
+    bool barOnWayland = false;
+};
+
+}  // namespace lk
