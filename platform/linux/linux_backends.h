@@ -8,6 +8,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/serial/port_access_report.h"
 #include "platform/std/steady_clock.h"
+#include "platform/uinput/lock_lights.h"
 #include "platform/wayland/compositor_keymap.h"
 #include "platform/wayland/key_injector.h"
 #include "platform/wayland/layout_source.h"
@@ -24,8 +25,10 @@ struct LinuxPlatform::Backends {
     std::unique_ptr<WaylandConnection> wayland;
     // What the keycode routes' keyboard presses keys through and reads the layout from.
     std::unique_ptr<IKeyInjector> injector;
-    // The compositor's keymap, where the route's layout source wraps it (KWin's).
+    // The compositor's keymap, where the route's layout source wraps it (KWin's, GNOME's), and
+    // the lock lights GNOME's reads the locks from.
     std::unique_ptr<CompositorKeymap> compositorKeymap;
+    std::unique_ptr<ILockLights> lights;
     std::unique_ptr<ILayoutSource> layout;
     std::unique_ptr<IKeyboard> keyboard;
     std::unique_ptr<IWindowServices> windows;

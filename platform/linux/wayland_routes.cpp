@@ -6,6 +6,8 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/uinput/keyboard_lights.h"
+#include "platform/uinput/led_layout_source.h"
 #include "platform/uinput/uinput_access.h"
 #include "platform/uinput/uinput_keyboard.h"
 #include "platform/wayland/fake_input_injector.h"
@@ -116,8 +118,8 @@ bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
     if (injector == nullptr) {
         return false;
     }
-    auto layout = WaitForCompositorKeymap(*backends.wayland);
-    if (layout == nullptr) {
+    backends.compositorKeymap = WaitForCompositorKeymap(*backends.wayland);
+    if (backends.compositorKeymap == nullptr) {
         throw PlatformError(
             "the Wayland compositor tells no keyboard layout (wl_keyboard.keymap), so the keys "
             "for the characters cannot be found");
@@ -130,11 +132,21 @@ bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
               "keys from the compositor's layout";
     backends.limitation =
         "GNOME offers no window list to other programs: window targeting finds no window";
+    // mutter tells the lock state only to the window with the focus, but lights it on every
+    // keyboard of the seat; without a keyboard that has lights, a Caps Lock set by the user
+    // stays unknown.
+    auto lights = std::make_unique<KeyboardLights>();
+    if (!lights->Lit()) {
+        backends.limitation +=
+            "; no keyboard with lock lights shows the lock state, so Caps Lock must be off";
+    }
+    backends.lights = std::move(lights);
+    backends.layout =
+        std::make_unique<LedLayoutSource>(*backends.compositorKeymap, *backends.lights);
     backends.keyboard = std::make_unique<KeycodeKeyboard>(
-        *layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+        *backends.layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
     backends.windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
     backends.injector = std::move(injector);
-    backends.layout = std::move(layout);
     backends.wayland->StartReading();
     backends.barOnWayland = !XWaylandReachable();
     return true;

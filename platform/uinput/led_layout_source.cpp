@@ -47,7 +47,7 @@ std::uint32_t ModifiersOfLed(xkb_keymap* keymap, const char* ledName) {
     return modifiers;
 }
 
-LedLayoutSource::LedLayoutSource(ILayoutSource& layout, LockLeds& leds)
+LedLayoutSource::LedLayoutSource(ILayoutSource& layout, ILockLights& leds)
     : layout_(layout), leds_(leds) {}
 
 LayoutState LedLayoutSource::Current() {

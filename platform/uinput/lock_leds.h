@@ -12,18 +12,20 @@
 #include <thread>
 #include <vector>
 
+#include "platform/uinput/lock_lights.h"
+
 namespace lk {
 
-class LockLeds {
+class LockLeds final : public ILockLights {
 public:
     // Reads LED events from the nonblocking `fd`, which stays open until this is destroyed.
     explicit LockLeds(int fd);
-    ~LockLeds();
+    ~LockLeds() override;
     LockLeds(const LockLeds&) = delete;
     LockLeds& operator=(const LockLeds&) = delete;
 
     // The lit LEDs, bit 1 << LED_CAPSL and so on; nothing until the first LED event came.
-    std::optional<std::uint32_t> Lit();
+    std::optional<std::uint32_t> Lit() override;
 
 private:
     void Watch();

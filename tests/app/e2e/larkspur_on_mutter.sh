@@ -50,7 +50,7 @@ start_larkspur() {
         "$work/$sentinel"
     pids+=($!)
     wait_for 50 grep -qs '^ready' "$work/$sentinel" || fail "the first window did not show"
-    spawn WAYLAND_DISPLAY="$wayland_display" "$larkspur" --sysfs "$work/module/sys" \
+    "${launch[@]}" WAYLAND_DISPLAY="$wayland_display" "$larkspur" --sysfs "$work/module/sys" \
         --dev "$work/module/dev" --template "{id}${own[$layout]}"$'\r\n' \
         >"$work/larkspur-$round.log" 2>&1
     larkspur_pid=$!
@@ -97,6 +97,17 @@ types_ids() {
     echo none >&"$emulator_in"
 }
 
+launch=(spawn)
+# As spawn, with the machine's keyboard lights as the kernel shows them on a keyboard with Caps
+# Lock lit (a sysfs class tree of its own): mutter lights the lock on every keyboard, and
+# headless it has none.
+spawn_with_caps_light() {
+    unshare -m bash -c 'mount -t tmpfs lights /sys/class &&
+        mkdir -p /sys/class/leds/input9::capslock &&
+        echo 1 >/sys/class/leds/input9::capslock/brightness && exec "$@"' \
+        _ "${as_user[@]}" "${environment[@]}" "$@" &
+}
+
 echo "--- no portal on the bus: mutter's own remote desktop"
 start_bus
 for layout in us de fr; do
@@ -108,6 +119,21 @@ for layout in us de fr; do
     types_ids "mutter's remote desktop" 1
     stop_mutter
 done
+if unshare -m true 2>/dev/null; then
+    echo "--- Caps Lock on, as the keyboard's light shows it"
+    layout=us round=caps-lock
+    start_mutter "$layout"
+    run "$work/bin/mutter_keys" 58
+    launch=(spawn_with_caps_light)
+    start_larkspur
+    launch=(spawn)
+    wait_for 100 started || fail "larkspur did not start ($round): $(cat "$work/larkspur-$round.log")"
+    types_ids "mutter's remote desktop" 1
+    stop_mutter
+    caps_note="exact with Caps Lock on"
+else
+    caps_note="Caps Lock not tried: no private mount namespace (unshare -m)"
+fi
 stop_bus
 
 portal_note="the portal was not tried: xdg-desktop-portal-gnome is not installed"
@@ -177,5 +203,5 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     stop_bus
 fi
 echo "PASS: IDs typed whole, first key included, through mutter's remote desktop on us, de and" \
-    "fr into a native window; $portal_note; targeting reported unsupported; no key held after" \
-    "SIGTERM"
+    "fr into a native window, $caps_note; $portal_note; targeting reported unsupported; no key" \
+    "held after SIGTERM"
