@@ -13,6 +13,8 @@ run_packages=(
     libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev  # keymaps: characters to keys, X11 and Wayland
     libtomlplusplus-dev libcli11-dev       # settings file and command line (header-only)
     libsystemd-dev                         # sd-bus: GNOME's remote desktop, KWin's layout
+    libwayland-dev                         # Wayland client library and wayland-scanner
+    qt6-wayland                            # the bar window on a Wayland session without X
     xvfb xauth openbox                     # a virtual display with a window manager when there is none
 )
 test_packages=(
@@ -30,9 +32,7 @@ test_packages=(
     binutils-mingw-w64-x86-64              # strip for larkspur.exe in the zip
     googletest                             # GoogleTest sources, built for the Windows suites
     wine wine64                            # runs the Windows suites and programs
-    libwayland-dev wayland-protocols       # Wayland client library, wayland-scanner, xdg-shell
-    libxkbcommon-dev                       # keymaps of our own virtual keyboard on Wayland
-    qt6-wayland                            # the bar window on a Wayland session without X
+    wayland-protocols                      # xdg-shell for the tests' own Wayland window
     sway xwayland grim jq                  # headless compositor, its X server, screenshots and
                                            # window tree for the Wayland end-to-end runs
     wtype                                  # the Wayland typing benchmark's yardstick
