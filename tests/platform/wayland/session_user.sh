@@ -32,9 +32,25 @@ prepare_session() {
     # The sanitizer build's settings reach the programs in the session.
     local variable
     for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
-        [[ -z ${!variable:-} ]] || environment+=("$variable=${!variable}")
+        [[ -z ${!variable:-} ]] ||
+            environment+=("$variable=$(options_within_reach "$variable" "${!variable}")")
     done
     pids=()
+}
+
+# A sanitizer's options ($1, holding $2) with its suppressions file copied where the session's
+# user can read it: the build tree may sit below a folder only its owner may enter, as a fresh
+# clone under mktemp -d does.
+options_within_reach() {
+    local options=$2 file copy
+    file=$(sed -nE 's/^(.*:)?suppressions=([^:]*).*/\2/p' <<<"$options")
+    if [[ -n $file ]]; then
+        copy=$work/bin/$1-$(basename "$file")
+        cp "$file" "$copy"
+        chmod a+r "$copy"
+        options=${options//"suppressions=$file"/"suppressions=$copy"}
+    fi
+    echo "$options"
 }
 
 # Runs a program in the session, as its user.
