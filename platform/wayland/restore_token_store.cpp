@@ -22,7 +22,7 @@ bool Absolute(const char* value) {
 }  // namespace
 
 std::optional<std::filesystem::path> RestoreTokenStore::DefaultPath() {
-    // The base directory specification ignores a relative $XDG_STATE_HOME.
+    // A relative $XDG_STATE_HOME counts as unset, as XDG base directories are always absolute.
     if (const char* state = std::getenv("XDG_STATE_HOME"); Absolute(state)) {
         return std::filesystem::path(state) / "larkspur" / kFileName;
     }
