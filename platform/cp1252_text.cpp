@@ -96,4 +96,14 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     return result;
 }
 
+std::size_t LowerCp1252Text(char* text, std::size_t length) {
+    if (text == nullptr) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        text[i] = static_cast<char>(LowerCp1252(static_cast<unsigned char>(text[i])));
+    }
+    return length;
+}
+
 }  // namespace lk

@@ -2,6 +2,7 @@
 // The program's strings are bytes of the ANSI code page of a US English desktop, Windows-1252;
 // the desktops' own texts (X11's names and keysyms, the toolkit's strings) are Unicode.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,5 +18,7 @@ std::optional<unsigned char> UnicodeToCp1252(char32_t character);
 std::string Utf8ToCp1252(std::string_view utf8);
 // The lower-case byte of a letter, the byte itself otherwise; the same in every process locale.
 unsigned char LowerCp1252(unsigned char byte);
+// Lowers `length` bytes in place, as CharLowerBuffA does; the count lowered, 0 for no text.
+std::size_t LowerCp1252Text(char* text, std::size_t length);
 
 }  // namespace lk

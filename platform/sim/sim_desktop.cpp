@@ -140,13 +140,7 @@ LRESULT SimDesktop::SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam
 }
 
 DWORD SimDesktop::CharLowerBuffA(char* text, DWORD length) {
-    if (text == nullptr) {
-        return 0;
-    }
-    for (DWORD i = 0; i < length; ++i) {
-        text[i] = static_cast<char>(LowerCp1252(static_cast<unsigned char>(text[i])));
-    }
-    return length;
+    return static_cast<DWORD>(LowerCp1252Text(text, length));
 }
 
 std::uint64_t SimDesktop::Now() const {

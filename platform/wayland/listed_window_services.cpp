@@ -117,13 +117,7 @@ LRESULT ListedWindowServices::SendMessageTimeoutA(HWND window, UINT message, WPA
 }
 
 DWORD ListedWindowServices::CharLowerBuffA(char* text, DWORD length) {
-    if (text == nullptr) {
-        return 0;
-    }
-    for (DWORD i = 0; i < length; ++i) {
-        text[i] = static_cast<char>(LowerCp1252(static_cast<unsigned char>(text[i])));
-    }
-    return length;
+    return static_cast<DWORD>(LowerCp1252Text(text, length));
 }
 
 }  // namespace lk

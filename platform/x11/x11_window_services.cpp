@@ -317,13 +317,7 @@ LRESULT X11WindowServices::SendMessageTimeoutA(HWND window, UINT message, WPARAM
 }
 
 DWORD X11WindowServices::CharLowerBuffA(char* text, DWORD length) {
-    if (text == nullptr) {
-        return 0;
-    }
-    for (DWORD i = 0; i < length; ++i) {
-        text[i] = static_cast<char>(LowerCp1252(static_cast<unsigned char>(text[i])));
-    }
-    return length;
+    return static_cast<DWORD>(LowerCp1252Text(text, length));
 }
 
 }  // namespace lk
