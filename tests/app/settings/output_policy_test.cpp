@@ -13,6 +13,7 @@
 #include "app/output/output_template.h"
 #include "app/output/presentation_filter.h"
 #include "app/output/read_log.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -155,8 +156,8 @@ std::string FileText(const std::string& path) {
 }
 
 TEST(ReadLog, AppendsWholeLinesUnderOneHeader) {
-    const std::string path = ::testing::TempDir() + "larkspur_read_log_test.csv";
-    std::remove(path.c_str());
+    const lk::ScratchFolder folder;
+    const std::string path = folder.File("reads.csv");
     {
         ReadLog log(path);
         log.Append("2026-01-02T03:04:05.006Z", "E004", "typed");
@@ -170,7 +171,6 @@ TEST(ReadLog, AppendsWholeLinesUnderOneHeader) {
     EXPECT_EQ(
         FileText(path),
         "time,id,outcome\r\n2026-01-02T03:04:05.006Z,E004,typed\r\nt,\"a\"\"b,c\",suppressed\r\n");
-    std::remove(path.c_str());
     EXPECT_THROW(ReadLog("/nonexistent-folder/reads.csv"), ReadLogError);
     EXPECT_EQ(ReadLog::Now().size(), std::string("2026-01-02T03:04:05.006Z").size());
 }

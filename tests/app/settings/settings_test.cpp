@@ -10,6 +10,7 @@
 
 #include "app/settings/command_line.h"
 #include "app/settings/settings.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -142,13 +143,14 @@ TEST(SettingsFile, NonAsciiLettersLoadWhereTheParserSkipsWhitespace) {
 
 TEST(SettingsFile, AFileThatCannotBeReadIsAnError) {
     Settings settings;
-    EXPECT_THROW(LoadSettingsFile(::testing::TempDir() + "no-such-larkspur.toml", settings),
-                 SettingsError);
+    const lk::ScratchFolder folder;
+    EXPECT_THROW(LoadSettingsFile(folder.File("no-such-larkspur.toml"), settings), SettingsError);
 }
 
 // Runs the settings options on `arguments` over a settings file with `fileText`.
 Settings FromCommandLine(std::vector<std::string> arguments, const std::string& fileText) {
-    const std::string file = ::testing::TempDir() + "larkspur_settings_test.toml";
+    const lk::ScratchFolder folder;
+    const std::string file = folder.File("larkspur.toml");
     std::ofstream(file, std::ios::binary) << fileText;
     CLI::App app;
     const SettingsOptions options(app);

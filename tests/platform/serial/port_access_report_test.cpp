@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/serial/port_holders.h"
+#include "tests/support/scratch_folder.h"
 
 namespace lk {
 namespace {
@@ -105,7 +106,8 @@ TEST_F(PortAccessReportTest, NoPermissionSaysWhichGroupToJoinOrThatNoGroupHelps)
     if (dialout == nullptr || getuid() != 0) {
         GTEST_SKIP() << "needs the group dialout and root to give a file to it";
     }
-    const std::string port = ::testing::TempDir() + "larkspur-port-node";
+    const ScratchFolder folder;
+    const std::string port = folder.File("port-node");
     ASSERT_TRUE(std::ofstream(port).good());
     ASSERT_EQ(chown(port.c_str(), 0, dialout->gr_gid), 0);
     struct Case {
@@ -135,7 +137,6 @@ TEST_F(PortAccessReportTest, NoPermissionSaysWhichGroupToJoinOrThatNoGroupHelps)
         EXPECT_NE(told.find(c.told), std::string::npos) << std::oct << c.mode << ": " << told;
         EXPECT_EQ(told.find(c.notTold), std::string::npos) << std::oct << c.mode << ": " << told;
     }
-    std::remove(port.c_str());
 }
 
 TEST_F(PortAccessReportTest, ABusyPortNamesTheProcessesThatHoldIt) {
