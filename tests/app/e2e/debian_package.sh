@@ -12,11 +12,15 @@ set -euo pipefail
 build=$1 version=$2
 command -v dpkg >/dev/null || { echo "SKIP: no dpkg"; exit 77; }
 [[ $(id -u) == 0 ]] || { echo "SKIP: installing a package needs root"; exit 77; }
-if dpkg-query -W -f='${db:Status-Status}' larkspur 2>/dev/null | grep -q installed; then
+if [[ $(dpkg-query -W -f='${db:Status-Status}' larkspur 2>/dev/null || true) == installed ]]; then
     echo "SKIP: a larkspur package is installed already"
     exit 77
 fi
-package=$(ls -t "$build"/larkspur_*.deb 2>/dev/null | head -n 1 || true)
+# The newest package, should earlier builds have left theirs.
+package=
+for candidate in "$build"/larkspur_*.deb; do
+    [[ -f $candidate && ( -z $package || $candidate -nt $package ) ]] && package=$candidate
+done
 [[ -n $package ]] || { echo "FAIL: no package in $build (the test command runs cpack)" >&2; exit 1; }
 
 if command -v lintian >/dev/null; then
@@ -27,7 +31,7 @@ else
     echo "FAIL: lintian is not installed (scripts/install-deps.sh installs it)" >&2
     exit 1
 fi
-dpkg-deb --info "$package" conffiles | grep -qx /etc/xdg/autostart/larkspur.desktop ||
+grep -qx /etc/xdg/autostart/larkspur.desktop <<<"$(dpkg-deb --info "$package" conffiles)" ||
     { echo "FAIL: the autostart entry is not a conffile" >&2; exit 1; }
 
 trap 'dpkg -r larkspur >/dev/null 2>&1 || true' EXIT
@@ -57,7 +61,7 @@ uinput_rule=$(grep -v '^#' /usr/lib/udev/rules.d/70-larkspur-uinput.rules)
     { echo "FAIL: the uinput rule gives /dev/uinput to more than the seat's user: $uinput_rule" >&2; exit 1; }
 shown=$(/usr/bin/larkspur --version)
 [[ $shown == "larkspur $version" ]] || { echo "FAIL: larkspur --version said '$shown'" >&2; exit 1; }
-/usr/bin/larkspur-emulator --help | grep -q '^Usage: larkspur-emulator' ||
+grep -q '^Usage: larkspur-emulator' <<<"$(/usr/bin/larkspur-emulator --help)" ||
     { echo "FAIL: the installed emulator does not run" >&2; exit 1; }
 dpkg -r larkspur >/dev/null
 [[ ! -e /usr/bin/larkspur ]] || { echo "FAIL: dpkg -r left /usr/bin/larkspur" >&2; exit 1; }

@@ -138,7 +138,7 @@ typed=$(grep -c ",$decimal,typed" "$out/reads.csv" || true)
 suppressed=$(grep -c ",$decimal,suppressed" "$out/reads.csv" || true)
 ((typed == 2)) || fail "the read log has $typed typed reads, not 2"
 ((suppressed >= 4)) || fail "the read log has $suppressed suppressed reads while the tag was held"
-grep -v '^time' "$out/reads.csv" | grep -qvE '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]{12}Z,[0-9]+,(typed|suppressed)'$'\r''$' &&
+grep -qvE '^time,id,outcome'$'\r''$|^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]{12}Z,[0-9]+,(typed|suppressed)'$'\r''$' "$out/reads.csv" &&
     fail "a read log line is malformed"
 [[ -z $(last_text recorder-two) ]] || fail "recorder two got text without being targeted"
 

@@ -64,7 +64,8 @@ terminal=$(awk '/^terminal: / {print $2}' "$out/emulator.log")
 unshare -m bash "$here/reader_namespace.sh" "$fake" "$terminal" "$larkspur" \
     >"$out/larkspur.log" 2>&1 &
 pids+=($!)
-bar_present() { xwininfo -root -tree | grep -q '("larkspur" "larkspur")'; }
+# Matched on the whole tree: a reader that leaves at the first match would fail the writer.
+bar_present() { [[ $(xwininfo -root -tree) == *'("larkspur" "larkspur")'* ]]; }
 wait_for 100 bar_present || fail "no bar window"
 
 # The recorder comes up after the bar window, so the focus is the recorder's.

@@ -19,6 +19,6 @@ start_xvfb_desktop() {
     export DISPLAY=:$number
     openbox >"$out/openbox.log" 2>&1 &
     pids+=($!)
-    wait_for 100 eval "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" ||
+    wait_for 100 eval "[[ \$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]" ||
         fail "openbox did not start"
 }

@@ -31,7 +31,7 @@ CONFIG
     [[ -n $socket && -s $work/xdisplay ]] || fail "sway did not start: $(tail -n 5 "$work/sway.log")"
     xdisplay=$(cat "$work/xdisplay")
     environment+=(WAYLAND_DISPLAY="$socket"
-        SWAYSOCK="$(find "$runtime" -name 'sway-ipc.*' | head -n 1)")
+        SWAYSOCK="$(find "$runtime" -name 'sway-ipc.*' -print -quit)")
 }
 
 stop_sway() { stop_session; }

@@ -22,7 +22,7 @@ rm -rf "$work"
 mkdir -p "$work/installed"
 cp "$larkspur" "$library" "$work/installed/"
 
-caps_on() { xset q | grep -q 'Caps Lock: *on'; }
+caps_on() { [[ $(xset q) =~ Caps\ Lock:\ *on ]]; }
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
