@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that start a headless compositor: a fresh work directory and the user
 # the session runs as. Compositors refuse to run as root or should not, so as root the session
 # belongs to a dedicated unprivileged user, made when missing.
