@@ -11,6 +11,7 @@
 #include "platform/uinput/uinput_access.h"
 #include "platform/uinput/uinput_keyboard.h"
 #include "platform/wayland/fake_input_injector.h"
+#include "platform/wayland/gnome_input_sources.h"
 #include "platform/wayland/keycode_keyboard.h"
 #include "platform/wayland/kwin_layout.h"
 #include "platform/wayland/plasma_window_services.h"
@@ -90,7 +91,8 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
         "typing through KWin's fake input (org_kde_kwin_fake_input) on the keys of the user's "
         "layout";
     backends.limitation =
-        "characters the keyboard layout has no key for are left out, and named when they are";
+        "a text with a character no keyboard layout has a key for is not typed, and the "
+        "character named";
     if (windows->Available()) {
         backends.description += ", windows from Plasma's window list";
     } else {
@@ -143,8 +145,12 @@ bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
     backends.lights = std::move(lights);
     backends.layout =
         std::make_unique<LedLayoutSource>(*backends.compositorKeymap, *backends.lights);
+    // The group in force from the input sources GNOME's shell keeps; without them, only while
+    // our bar has the focus.
+    backends.inputSources = GnomeInputSources::Create(*backends.layout);
     backends.keyboard = std::make_unique<KeycodeKeyboard>(
-        *backends.layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+        backends.inputSources ? *backends.inputSources : *backends.layout, *injector,
+        KeycodeKeyboard::Options{.notices = &std::cerr});
     backends.windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
     backends.injector = std::move(injector);
     backends.wayland->StartReading();

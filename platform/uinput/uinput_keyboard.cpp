@@ -36,7 +36,9 @@ UinputKeyboard::UinputKeyboard(std::unique_ptr<CompositorKeymap> keymap,
     : keymap_(std::move(keymap)),
       device_(std::move(device)),
       layout_(*keymap_, device_->Leds()),
-      keyboard_(layout_, *device_, KeycodeKeyboard::Options{.notices = &notices}) {}
+      inputSources_(GnomeInputSources::Create(layout_)),
+      keyboard_(inputSources_ ? static_cast<ILayoutSource&>(*inputSources_) : layout_, *device_,
+                KeycodeKeyboard::Options{.notices = &notices}) {}
 
 UinputKeyboard::~UinputKeyboard() = default;
 
@@ -58,6 +60,10 @@ UINT UinputKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
 
 bool UinputKeyboard::TypeCharacter(char32_t character) {
     return keyboard_.TypeCharacter(character);
+}
+
+std::string UinputKeyboard::Untypable(std::u32string_view characters) {
+    return keyboard_.Untypable(characters);
 }
 
 }  // namespace lk

@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard of the uinput route: keys from a uinput device of our own, typed on the user's
 // layout as the compositor tells it to our own wl_keyboard, with the lock state from the lights
-// the compositor sets on the device.
+// the compositor sets on the device, and the group in force from GNOME's input sources where
+// they are kept.
 
 #include <iosfwd>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/uinput/led_layout_source.h"
 #include "platform/uinput/uinput_device.h"
 #include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/gnome_input_sources.h"
 #include "platform/wayland/keycode_keyboard.h"
 
 namespace lk {
@@ -31,6 +33,7 @@ public:
     SHORT VkKeyScanA(char ch) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
     bool TypeCharacter(char32_t character) override;
+    std::string Untypable(std::u32string_view characters) override;
 
 private:
     UinputKeyboard(std::unique_ptr<CompositorKeymap> keymap, std::unique_ptr<UinputDevice> device,
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<CompositorKeymap> keymap_;
     std::unique_ptr<UinputDevice> device_;
     LedLayoutSource layout_;
+    std::unique_ptr<GnomeInputSources> inputSources_;
     KeycodeKeyboard keyboard_;
 };
 

@@ -81,6 +81,26 @@ std::optional<unsigned> KWinLayout::ActiveLayout() {
     return answered ? std::optional<unsigned>(index) : std::nullopt;
 }
 
+bool KWinLayout::SelectGroup(unsigned group) {
+    if (bus_ == nullptr) {
+        return false;
+    }
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = nullptr;
+    int switched = 1;
+    // KWin answers once its keyboard has the new layout, so the keys sent after the reply are
+    // typed in it. It says false for an index it does not have.
+    const bool answered =
+        sd_bus_call_method(bus_, "org.kde.keyboard", "/Layouts", "org.kde.KeyboardLayouts",
+                           "setLayout", &error, &reply, "u", group) >= 0;
+    if (answered) {
+        sd_bus_message_read(reply, "b", &switched);
+    }
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+    return answered && switched != 0;
+}
+
 LayoutState KWinLayout::Current() {
     // Its round trip brings the key state events that came before it, too.
     LayoutState state = keymap_.Current();
@@ -92,6 +112,8 @@ LayoutState KWinLayout::Current() {
         const std::optional<unsigned> active = ActiveLayout();
         if (active.has_value() && *active < layouts) {
             state.group = *active;
+            state.groupKnown = true;
+            state.groupSelectable = true;
         }
     }
     if (!keyState_) {

@@ -4,8 +4,9 @@
 // only while a window of ours has the focus. So this asks KWin for them: the lock keys from its
 // key state (org_kde_kwin_keystate, granted by the desktop entry as fake input is), the active
 // layout of a keymap with several from its keyboard layouts on the session's D-Bus
-// (org.kde.keyboard), which Plasma's layout switcher uses too. What KWin does not tell is left
-// as our keyboard knows it.
+// (org.kde.keyboard), which Plasma's layout switcher uses too and through which a character
+// the active layout lacks is typed in another one and the user's layout put back. What KWin does
+// not tell is left as our keyboard knows it.
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,7 @@ public:
     KWinLayout& operator=(const KWinLayout&) = delete;
 
     LayoutState Current() override;
+    bool SelectGroup(unsigned group) override;
 
     // Called on the connection's thread with its lock held.
     void OnKeyState(std::uint32_t key, std::uint32_t state);
