@@ -3,8 +3,9 @@
 #include <gio/gio.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <algorithm>
+#include <memory>
 
+#include "platform/xkb/keysym_unicode.h"
 #include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
@@ -27,13 +28,40 @@ std::optional<std::pair<std::string, std::string>> FirstSource(GSettings* settin
     return first;
 }
 
-bool SameSyms(xkb_keymap* a, xkb_keycode_t keycode, xkb_layout_index_t groupA, xkb_keymap* b,
-              xkb_level_index_t level) {
-    const xkb_keysym_t* symsA = nullptr;
-    const xkb_keysym_t* symsB = nullptr;
-    const int countA = xkb_keymap_key_get_syms_by_level(a, keycode, groupA, level, &symsA);
-    const int countB = xkb_keymap_key_get_syms_by_level(b, keycode, 0, level, &symsB);
-    return countA == countB && std::equal(symsA, symsA + countA, symsB);
+struct StateDeleter {
+    void operator()(xkb_state* state) const { xkb_state_unref(state); }
+};
+using StatePtr = std::unique_ptr<xkb_state, StateDeleter>;
+
+// A state of `keymap` in `group`, with Shift held or not: as the keys type then, however many
+// groups each key has.
+StatePtr GroupState(xkb_keymap* keymap, xkb_layout_index_t group, bool shift) {
+    StatePtr state(xkb_state_new(keymap));
+    const xkb_mod_index_t shiftIndex = xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
+    const xkb_mod_mask_t depressed =
+        shift && shiftIndex != XKB_MOD_INVALID ? xkb_mod_mask_t{1} << shiftIndex : 0;
+    xkb_state_update_mask(state.get(), depressed, 0, 0, 0, 0, group);
+    return state;
+}
+
+// Whether `group` of `keymap` types what the single layout of `layout` does on every key that
+// types a character there, plain and with Shift. Keys of other uses (modifiers, multimedia)
+// differ between a layout compiled alone and the same layout as a later group.
+bool TypesAs(xkb_keymap* keymap, xkb_layout_index_t group, xkb_keymap* layout) {
+    const xkb_keycode_t first = xkb_keymap_min_keycode(layout);
+    const xkb_keycode_t last = xkb_keymap_max_keycode(layout);
+    for (const bool shift : {false, true}) {
+        const StatePtr ours = GroupState(keymap, group, shift);
+        const StatePtr theirs = GroupState(layout, 0, shift);
+        for (xkb_keycode_t keycode = first; keycode <= last; ++keycode) {
+            const xkb_keysym_t keysym = xkb_state_key_get_one_sym(theirs.get(), keycode);
+            if (KeysymToUnicode(keysym) &&
+                xkb_state_key_get_one_sym(ours.get(), keycode) != keysym) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -47,20 +75,8 @@ std::optional<unsigned> GroupOfLayout(xkb_keymap* keymap, const std::string& lay
     if (!single) {
         return std::nullopt;
     }
-    const xkb_keycode_t first = std::max(xkb_keymap_min_keycode(keymap), xkb_keymap_min_keycode(single.get()));
-    const xkb_keycode_t last = std::min(xkb_keymap_max_keycode(keymap), xkb_keymap_max_keycode(single.get()));
     for (xkb_layout_index_t group = 0; group < xkb_keymap_num_layouts(keymap); ++group) {
-        bool same = true;
-        // The first two levels of every key the layout has: where two layouts differ at all,
-        // they differ there.
-        for (xkb_keycode_t keycode = first; keycode <= last && same; ++keycode) {
-            if (xkb_keymap_num_layouts_for_key(single.get(), keycode) == 0) {
-                continue;
-            }
-            same = SameSyms(keymap, keycode, group, single.get(), 0) &&
-                   SameSyms(keymap, keycode, group, single.get(), 1);
-        }
-        if (same) {
+        if (TypesAs(keymap, group, single.get())) {
             return group;
         }
     }
