@@ -91,7 +91,7 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
         "typing through KWin's fake input (org_kde_kwin_fake_input) on the keys of the user's "
         "layout";
     backends.limitation =
-        "a text with a character no keyboard layout has a key for is not typed, and the "
+        "a text with a character the keyboard layouts have no key for is not typed, and the "
         "character named";
     if (windows->Available()) {
         backends.description += ", windows from Plasma's window list";
