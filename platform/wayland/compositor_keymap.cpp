@@ -31,8 +31,8 @@ void Keymap(void* data, wl_keyboard* /*keyboard*/, std::uint32_t format, std::in
     }
 }
 
-void Enter(void* data, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/,
-           wl_surface* /*surface*/, wl_array* /*keys*/) {
+void Enter(void* data, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/, wl_surface* /*surface*/,
+           wl_array* /*keys*/) {
     static_cast<CompositorKeymap*>(data)->OnFocus(true);
 }
 void Leave(void* data, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/,

@@ -116,17 +116,18 @@ std::string LayoutGroups::Refusal(std::u32string_view refused, std::optional<uns
         return std::all_of(refused.begin(), refused.end(),
                            [&](char32_t character) { return keys.Find(character).has_value(); });
     };
-    const auto other =
-        std::find_if(groups_.begin(), groups_.end(), [&](const LayoutKeys& keys) { return hasAll(keys); });
-    const std::string layout = active && *active < names_.size() ? Quoted(names_[*active])
-                                                                 : "the keyboard layout";
+    const auto other = std::find_if(groups_.begin(), groups_.end(),
+                                    [&](const LayoutKeys& keys) { return hasAll(keys); });
+    const std::string layout =
+        active && *active < names_.size() ? Quoted(names_[*active]) : "the keyboard layout";
     if (other != groups_.end() && !canSwitch) {
         const std::string name = Quoted(names_[static_cast<std::size_t>(other - groups_.begin())]);
         return "the active layout " + layout + " has no key for " + listed + ", and this desktop " +
                "lets no program switch layouts: switch to " +
                (latin ? "a Latin layout (" + name + ")" : name) + " first";
     }
-    return (groups_.size() > 1 ? "no layout of the keyboard has a key for " : layout + " has no key for ") +
+    return (groups_.size() > 1 ? "no layout of the keyboard has a key for "
+                               : layout + " has no key for ") +
            listed + ": " + (latin ? "add the us layout" : "add a layout that has them");
 }
 

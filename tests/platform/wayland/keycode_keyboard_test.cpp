@@ -255,9 +255,9 @@ TEST_F(KeycodeKeyboardTest, EveryRouteTypesTheExactIdOrNothingOnEveryLayout) {
             compositor.TellsGroup(kRoutes[route].tellsGroup);
             compositor.Switches(kRoutes[route].switches);
             std::ostringstream notices;
-            KeycodeKeyboard keyboard(compositor, compositor,
-                                     {.eventSpacing = std::chrono::microseconds{0},
-                                      .notices = &notices});
+            KeycodeKeyboard keyboard(
+                compositor, compositor,
+                {.eventSpacing = std::chrono::microseconds{0}, .notices = &notices});
             const std::string refusal = keyboard.Untypable(id);
             if (refusal.empty()) {
                 Type(keyboard, id);
