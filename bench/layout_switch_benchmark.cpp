@@ -48,7 +48,7 @@ void BM_KWinSwitchThereAndBack(benchmark::State& state) {
         return;
     }
     const unsigned other = *active == 0 ? 1 : 0;
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         benchmark::DoNotOptimize(Call(bus.get(), "setLayout", other));
         benchmark::DoNotOptimize(Call(bus.get(), "setLayout", *active));
     }
@@ -61,7 +61,7 @@ void BM_JudgeAnIdAgainstEveryGroup(benchmark::State& state) {
     const lk::XkbKeymapPtr keymap = lk::CompileKeymap(names);
     const lk::LayoutGroups groups(keymap.get());
     const std::u32string id = U"E00401508A3C217F";
-    for (auto _ : state) {
+    while (state.KeepRunning()) {
         for (const char32_t character : id) {
             benchmark::DoNotOptimize(groups.GroupFor(character, 1U, true));
         }

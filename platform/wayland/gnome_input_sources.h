@@ -6,6 +6,8 @@
 // type, so the order the shell gave them in does not matter. The settings are read afresh for
 // every state, so a switch the user makes while larkspur runs counts for the next text.
 
+#include <gio/gio.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,7 +16,6 @@
 #include "platform/wayland/layout_source.h"
 
 struct xkb_keymap;
-typedef struct _GSettings GSettings;
 
 namespace lk {
 

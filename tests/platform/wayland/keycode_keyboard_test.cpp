@@ -225,10 +225,10 @@ constexpr Route kNoGroupTold{"remote desktop, no input sources", false, false};
 
 struct ExactCase {
     XkbLayoutNames names;
-    unsigned group;
-    bool capsLock;
+    unsigned group = 0;
+    bool capsLock = false;
     // Per route, in the order of kRoutes: whether the text arrives whole (else nothing of it).
-    std::array<bool, 4> typed;
+    std::array<bool, 4> typed{};
 };
 
 TEST_F(KeycodeKeyboardTest, EveryRouteTypesTheExactIdOrNothingOnEveryLayout) {
