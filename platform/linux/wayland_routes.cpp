@@ -12,6 +12,7 @@
 #include "platform/uinput/uinput_keyboard.h"
 #include "platform/wayland/fake_input_injector.h"
 #include "platform/wayland/gnome_input_sources.h"
+#include "platform/wayland/kde_keyboard_layouts.h"
 #include "platform/wayland/keycode_keyboard.h"
 #include "platform/wayland/kwin_layout.h"
 #include "platform/wayland/plasma_window_services.h"
@@ -83,8 +84,9 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
             "KWin grants fake input, but its seat has no keyboard whose layout could be read");
     }
     backends.layout = std::make_unique<KWinLayout>(*backends.wayland, *backends.compositorKeymap);
+    backends.activeGroup = std::make_unique<KdeKeyboardLayouts>(*backends.layout);
     backends.keyboard = std::make_unique<KeycodeKeyboard>(
-        *backends.layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+        *backends.activeGroup, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
     backends.injector = std::move(injector);
     auto windows = std::make_unique<PlasmaWindowServices>(*backends.wayland);
     backends.description =
@@ -147,9 +149,9 @@ bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
         std::make_unique<LedLayoutSource>(*backends.compositorKeymap, *backends.lights);
     // The group in force from the input sources GNOME's shell keeps; without them, only while
     // our bar has the focus.
-    backends.inputSources = GnomeInputSources::Create(*backends.layout);
+    backends.activeGroup = GnomeInputSources::Create(*backends.layout);
     backends.keyboard = std::make_unique<KeycodeKeyboard>(
-        backends.inputSources ? *backends.inputSources : *backends.layout, *injector,
+        backends.activeGroup ? *backends.activeGroup : *backends.layout, *injector,
         KeycodeKeyboard::Options{.notices = &std::cerr});
     backends.windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
     backends.injector = std::move(injector);
@@ -176,7 +178,8 @@ bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
     }
     std::unique_ptr<UinputKeyboard> keyboard;
     try {
-        keyboard = UinputKeyboard::Open(*backends.wayland, path, std::cerr);
+        keyboard =
+            UinputKeyboard::Open(*backends.wayland, path, IsKWin(*backends.wayland), std::cerr);
     } catch (const UinputError& error) {
         if (forced) {
             throw PlatformError(error.what());
