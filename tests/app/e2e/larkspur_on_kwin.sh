@@ -37,11 +37,12 @@ id_line="$tag\\r\\n"
 
 # Switches KWin to a layout and waits until the recorder's keyboard has it, by its name in
 # xkeyboard-config.
+last_layout_is() { [[ $({ grep "^layout: " "$1" || true; } | tail -n 1) == "layout: $2" ]]; }
 switch_layout() {
-    local name log=$work/$2
+    local name
     case $1 in us) name="English (US)" ;; de) name=German ;; fr) name=French ;; ru) name=Russian ;; esac
     kwin_layout "$1"
-    wait_for 50 eval '[[ $({ grep "^layout: " "$log" || true; } | tail -n 1) == "layout: $name" ]]' ||
+    wait_for 50 last_layout_is "$work/$2" "$name" ||
         fail "KWin did not switch to $1"
 }
 
@@ -77,7 +78,7 @@ for route in fake-input auto; do
     status=0
     run "$work/ungranted-larkspur" --keyboard-backend "$route" >"$work/ungranted.out" 2>&1 ||
         status=$?
-    [[ $status != 0 ]] && grep -q "X-KDE-Wayland-Interfaces" "$work/ungranted.out" ||
+    { [[ $status != 0 ]] && grep -q "X-KDE-Wayland-Interfaces" "$work/ungranted.out"; } ||
         fail "an ungranted larkspur ($route) did not tell why it cannot type (status $status)"
 done
 
@@ -103,6 +104,7 @@ echo none >&"$emulator_in"
 sleep 1.5
 count=$(ids_in recorder-one.log)
 kwin_layout us,fr
+# shellcheck disable=SC2016  # the condition is evaluated anew at each try
 wait_for 50 eval '[[ $(grep -c "^layout: " "$work/recorder-one.log") -ge 5 ]]' ||
     fail "KWin did not take the layouts us,fr"
 kwin_active_layout 1 || fail "KWin did not switch to its second layout"
@@ -123,10 +125,11 @@ sleep 1.5
 run "$type_into" "<CAPSLOCK_OFF>" >>"$work/type_into.log"
 
 echo "--- us,ru with ru active: the letters typed in us, and ru in force again afterwards"
-keymaps=$(grep -c "^layout: " "$work/recorder-one.log")
+keymaps() { grep -c "^layout: " "$work/recorder-one.log" || true; }
+more_keymaps_than() { (($(keymaps) > $1)); }
+before=$(keymaps)
 kwin_layout us,ru
-wait_for 50 eval '[[ $(grep -c "^layout: " "$work/recorder-one.log") -gt $keymaps ]]' ||
-    fail "KWin did not take the layouts us,ru"
+wait_for 50 more_keymaps_than "$before" || fail "KWin did not take the layouts us,ru"
 kwin_active_layout 1 || fail "KWin did not switch to ru"
 count=$(ids_in recorder-one.log)
 echo "tag $tag" >&"$emulator_in"
@@ -179,6 +182,7 @@ bar_window() {
     run env DISPLAY="$xdisplay" xwininfo -root -tree |
         awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'
 }
+# shellcheck disable=SC2016  # the condition is evaluated anew at each try
 wait_for 100 eval '[[ -n $(bar_window) ]]' || fail "no X11 bar window: $(cat "$work/larkspur.log")"
 grep -q "fake input" "$work/larkspur.log" || fail "larkspur left fake input: $(cat "$work/larkspur.log")"
 corner=$(run env DISPLAY="$xdisplay" xwininfo -id "$(bar_window)" |
@@ -192,9 +196,12 @@ echo none >&"$emulator_in"
 sleep 1.5
 switch_layout ru recorder-one.log
 : >"$work/recorder-one.log.text"
-refusals() { grep -c 'a text was not typed: "Russian" has no key for "E", "A", "C", "F"' "$work/larkspur.log" || true; }
+refused_twice() {
+    (($(grep -c 'a text was not typed: "Russian" has no key for "E", "A", "C", "F"' \
+        "$work/larkspur.log" || true) >= 2))
+}
 echo "tag $tag" >&"$emulator_in"
-wait_for 60 eval '(($(refusals) >= 2))' || fail "larkspur did not refuse each read on ru: $(cat "$work/larkspur.log")"
+wait_for 60 refused_twice || fail "larkspur did not refuse each read on ru: $(cat "$work/larkspur.log")"
 run env DISPLAY="$xdisplay" import -window "$(bar_window)" "$work/bar-refusal.png" || true
 echo none >&"$emulator_in"
 [[ -z $(received recorder-one.log) ]] || fail "on ru recorder one received '$(received recorder-one.log)'"

@@ -103,8 +103,9 @@ types_ids() {
 # is refused on every tick, said each time, and nothing of it reaches the window with the focus.
 refuses_ids() {
     local log=recorder-$round.log
-    refusals() {
-        grep -c 'a text was not typed: .*"E", "A", "C", "F"' "$work/larkspur-$round.log" || true
+    refused_twice() {
+        (($(grep -c 'a text was not typed: .*"E", "A", "C", "F"' "$work/larkspur-$round.log" ||
+            true) >= 2))
     }
     wait_for 300 focus_taken 1 || fail "larkspur's bar did not show ($round)"
     spawn WAYLAND_DISPLAY="$wayland_display" "$recorder" "Recorder $round" "Rec$round" \
@@ -112,7 +113,7 @@ refuses_ids() {
     pids+=($!)
     wait_for 50 grep -qs '^focus: in' "$work/$log" || fail "the recorder got no focus ($round)"
     echo "tag $tag" >&"$emulator_in"
-    wait_for 60 eval '(($(refusals) >= 2))' ||
+    wait_for 60 refused_twice ||
         fail "larkspur did not refuse each read ($round): $(cat "$work/larkspur-$round.log")"
     echo none >&"$emulator_in"
     [[ -z $(received "$log") ]] || fail "the recorder received '$(received "$log")' ($round)"
@@ -188,7 +189,7 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     layout=us
     start_mutter "$layout"
     # The dialog opens with the focus before its device list; Tab Tab reaches Cancel.
-    round=portal-refused
+    round="portal-refused"
     start_larkspur
     wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
     run "$work/bin/mutter_keys" 15 15 28
@@ -199,7 +200,7 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     grep -q 'permission to control the keyboard was refused' "$work/larkspur-$round.log" ||
         fail "the refusal was not said: $(cat "$work/larkspur-$round.log")"
     # Tab to the keyboard's box, Space ticks it, Tab Tab reach Share, Return.
-    round=portal-allowed
+    round="portal-allowed"
     start_larkspur
     wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
     run "$work/bin/mutter_keys" 15 57 15 15 28
@@ -210,7 +211,7 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     # The portal goes away under a running larkspur (its service restarts on the next call and
     # knows the session no more): larkspur says that its session ended, types nothing more, and
     # runs on until it is ended.
-    round=portal-lost
+    round="portal-lost"
     start_larkspur
     wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
     run "$work/bin/mutter_keys" 15 57 15 15 28
@@ -235,7 +236,7 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     portal_note+=", the portal's loss told"
     # The token the portal gave for the next start, where the user is not asked again.
     if [[ -s $work/.local/state/larkspur/remote-desktop-token ]]; then
-        round=portal-restored
+        round="portal-restored"
         start_larkspur
         wait_for 150 started || fail "larkspur did not start with the kept permission"
         ! grep -q 'allow it' "$work/larkspur-$round.log" || fail "asked again despite the token"
