@@ -36,8 +36,10 @@ protected:
 
     // The poll cycle's steps after a read: what to type and whether, then typing it.
     void OnTagRead(const std::string& storedId);
-    // Shows and types the policy's template around `id`. False when no window matched the target.
-    bool TypeRead(const std::string& id);
+    // Shows and types the policy's template around `id`. What became of it, as the read log
+    // says: "typed", "no-window" when no window matched the target, "untypable" when the
+    // keyboard cannot type a character of it exactly (then nothing of it is typed).
+    const char* TypeRead(const std::string& id);
     void Flash(const std::string& text);
 
 private:

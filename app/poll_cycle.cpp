@@ -7,6 +7,7 @@
 #include "app/output/id_format.h"
 #include "engine/keystroke_engine.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "reader/command_frames.h"
 #include "reader/link_io.h"
 #include "reader/reader_connection.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kNoTagText = "----";
 constexpr const char* kNoTargetText = "No target window: ";
+constexpr const char* kUntypableText = "Not typed: ";
 // With a target, the engine brings a matching window to the front when another one has the
 // focus, after this many seconds: at once, since the tick is the user's wait already.
 constexpr std::int32_t kTargetWaitSeconds = 0;
@@ -53,17 +55,30 @@ void CLarkspurDlg::OnTagRead(const std::string& storedId) {
         }
         return;
     }
-    const bool typed = TypeRead(id);
+    const char* outcome = TypeRead(id);
     if (log != nullptr) {
-        log->Append(ReadLog::Now(), id, typed ? "typed" : "no-window");
+        log->Append(ReadLog::Now(), id, outcome);
     }
 }
 
-bool CLarkspurDlg::TypeRead(const std::string& id) {
+const char* CLarkspurDlg::TypeRead(const std::string& id) {
     const std::string textToType = m_policy.outputTemplate.Expanded(id);
     // The ID is whatever the reader answered: compiled as literal text, a '<' in a forged answer
     // cannot open a keyword and press chords, Windows keys or pauses.
     CKeystrokeEngine engine(m_policy.outputTemplate.Pieces(id));
+    // A record with a character left out or changed is worse than none: the keyboard is asked
+    // for every character first, and nothing is typed when one cannot be typed exactly.
+    std::u32string characters;
+    for (const KeyAction& action : engine.Actions()) {
+        if (action.op == OP_TYPE_CHARACTER) {
+            characters.push_back(static_cast<char32_t>(action.arg));
+        }
+    }
+    const std::string untypable = lk::Untypable(characters);
+    if (!untypable.empty()) {
+        ShowText(kUntypableText + untypable);
+        return "untypable";
+    }
     ShowText(textToType);
     const bool targeting = m_policy.TargetsAWindow();
     engine.SetTargetWindow(targeting);
@@ -79,12 +94,12 @@ bool CLarkspurDlg::TypeRead(const std::string& id) {
     engine.SetWindowTitle(TextOrNull(m_policy.targetTitle));
     if (!engine.Run()) {
         ShowText(kNoTargetText + id);
-        return false;
+        return "no-window";
     }
     if (m_policy.flash) {
         Flash(textToType);
     }
-    return true;
+    return "typed";
 }
 
 // A short blank in the field: the bar blinks once, and shows the text again.

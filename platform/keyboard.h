@@ -1,6 +1,9 @@
 #pragma once
 // Keyboard services: injecting key events and asking the active layout and the lock keys.
 
+#include <string>
+#include <string_view>
+
 #include "platform/service_slot.h"
 #include "platform/win_types.h"
 
@@ -26,6 +29,11 @@ public:
     // Modifiers a caller holds are the caller's; the lock keys are as before afterwards. False,
     // with nothing typed, for a character no window can show (see IsPrintableCharacter).
     virtual bool TypeCharacter(char32_t character) = 0;
+    // Asked before a text goes out, so that a text is typed whole or not at all: empty when
+    // TypeCharacter can type every one of `characters` exactly as the desktop stands now;
+    // otherwise which of them cannot be, why, and what the user can do about it, in words for the
+    // bar window. A backend that refuses also says so on its notice stream, each time.
+    virtual std::string Untypable(std::u32string_view /*characters*/) { return {}; }
 };
 
 using KeyboardSlot = ServiceSlot<IKeyboard>;
@@ -44,6 +52,9 @@ inline UINT MapVirtualKeyA(UINT code, UINT mapType) {
 }
 inline bool TypeCharacter(char32_t character) {
     return KeyboardSlot::Get().TypeCharacter(character);
+}
+inline std::string Untypable(std::u32string_view characters) {
+    return KeyboardSlot::Get().Untypable(characters);
 }
 
 }  // namespace lk

@@ -13,6 +13,7 @@ run_packages=(
     libxkbcommon-dev libxkbcommon-x11-dev libx11-xcb-dev  # keymaps: characters to keys, X11 and Wayland
     libtomlplusplus-dev libcli11-dev       # settings file and command line (header-only)
     libsystemd-dev                         # sd-bus: GNOME's remote desktop, KWin's layout
+    libglib2.0-dev                         # GSettings: the input source in use on GNOME
     libwayland-dev                         # Wayland client library and wayland-scanner
     qt6-wayland                            # the bar window on a Wayland session without X
     xvfb xauth openbox                     # a virtual display with a window manager when there is none

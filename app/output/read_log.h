@@ -20,7 +20,7 @@ public:
     explicit ReadLog(const std::string& path);
 
     // `time` is an ISO 8601 UTC time; `outcome` says what became of the read ("typed",
-    // "suppressed", "no-window").
+    // "suppressed", "no-window", "untypable").
     void Append(const std::string& time, const std::string& id, const std::string& outcome);
 
     // The current time as the log writes it: 2026-12-16T14:05:09.123Z.

@@ -30,6 +30,9 @@ struct LinuxPlatform::Backends {
     std::unique_ptr<CompositorKeymap> compositorKeymap;
     std::unique_ptr<ILockLights> lights;
     std::unique_ptr<ILayoutSource> layout;
+    // What tells the group in force, around `layout`: KWin's keyboard layouts, GNOME's input
+    // sources where GNOME's settings are installed.
+    std::unique_ptr<ILayoutSource> activeGroup;
     std::unique_ptr<IKeyboard> keyboard;
     std::unique_ptr<IWindowServices> windows;
     // Why the module's port cannot be opened goes to the terminal the program was started from.

@@ -11,6 +11,8 @@
 #include "platform/uinput/uinput_access.h"
 #include "platform/uinput/uinput_keyboard.h"
 #include "platform/wayland/fake_input_injector.h"
+#include "platform/wayland/gnome_input_sources.h"
+#include "platform/wayland/kde_keyboard_layouts.h"
 #include "platform/wayland/keycode_keyboard.h"
 #include "platform/wayland/kwin_layout.h"
 #include "platform/wayland/plasma_window_services.h"
@@ -82,15 +84,17 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
             "KWin grants fake input, but its seat has no keyboard whose layout could be read");
     }
     backends.layout = std::make_unique<KWinLayout>(*backends.wayland, *backends.compositorKeymap);
+    backends.activeGroup = std::make_unique<KdeKeyboardLayouts>(*backends.layout);
     backends.keyboard = std::make_unique<KeycodeKeyboard>(
-        *backends.layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+        *backends.activeGroup, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
     backends.injector = std::move(injector);
     auto windows = std::make_unique<PlasmaWindowServices>(*backends.wayland);
     backends.description =
         "typing through KWin's fake input (org_kde_kwin_fake_input) on the keys of the user's "
         "layout";
     backends.limitation =
-        "characters the keyboard layout has no key for are left out, and named when they are";
+        "a text with a character the keyboard layouts have no key for is not typed, and the "
+        "character named";
     if (windows->Available()) {
         backends.description += ", windows from Plasma's window list";
     } else {
@@ -143,8 +147,12 @@ bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
     backends.lights = std::move(lights);
     backends.layout =
         std::make_unique<LedLayoutSource>(*backends.compositorKeymap, *backends.lights);
+    // The group in force from the input sources GNOME's shell keeps; without them, only while
+    // our bar has the focus.
+    backends.activeGroup = GnomeInputSources::Create(*backends.layout);
     backends.keyboard = std::make_unique<KeycodeKeyboard>(
-        *backends.layout, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+        backends.activeGroup ? *backends.activeGroup : *backends.layout, *injector,
+        KeycodeKeyboard::Options{.notices = &std::cerr});
     backends.windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
     backends.injector = std::move(injector);
     backends.wayland->StartReading();
@@ -170,7 +178,8 @@ bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
     }
     std::unique_ptr<UinputKeyboard> keyboard;
     try {
-        keyboard = UinputKeyboard::Open(*backends.wayland, path, std::cerr);
+        keyboard =
+            UinputKeyboard::Open(*backends.wayland, path, IsKWin(*backends.wayland), std::cerr);
     } catch (const UinputError& error) {
         if (forced) {
             throw PlatformError(error.what());

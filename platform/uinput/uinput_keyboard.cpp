@@ -4,6 +4,8 @@
 #include <ostream>
 #include <thread>
 
+#include "platform/wayland/kde_keyboard_layouts.h"
+
 namespace lk {
 namespace {
 
@@ -13,7 +15,7 @@ constexpr std::chrono::milliseconds kKeymapWait{1500};
 }  // namespace
 
 std::unique_ptr<UinputKeyboard> UinputKeyboard::Open(WaylandConnection& connection,
-                                                     const std::string& path,
+                                                     const std::string& path, bool onKWin,
                                                      std::ostream& notices) {
     // The device first: on a seat without a keyboard of its own (a kiosk with the reader alone)
     // the compositor has a keymap to tell only once it has taken ours.
@@ -28,15 +30,19 @@ std::unique_ptr<UinputKeyboard> UinputKeyboard::Open(WaylandConnection& connecti
         return nullptr;
     }
     return std::unique_ptr<UinputKeyboard>(
-        new UinputKeyboard(std::move(keymap), std::move(device), notices));
+        new UinputKeyboard(std::move(keymap), std::move(device), onKWin, notices));
 }
 
 UinputKeyboard::UinputKeyboard(std::unique_ptr<CompositorKeymap> keymap,
-                               std::unique_ptr<UinputDevice> device, std::ostream& notices)
+                               std::unique_ptr<UinputDevice> device, bool onKWin,
+                               std::ostream& notices)
     : keymap_(std::move(keymap)),
       device_(std::move(device)),
       layout_(*keymap_, device_->Leds()),
-      keyboard_(layout_, *device_, KeycodeKeyboard::Options{.notices = &notices}) {}
+      activeGroup_(onKWin ? std::unique_ptr<ILayoutSource>(new KdeKeyboardLayouts(layout_))
+                          : GnomeInputSources::Create(layout_)),
+      keyboard_(activeGroup_ ? *activeGroup_ : static_cast<ILayoutSource&>(layout_), *device_,
+                KeycodeKeyboard::Options{.notices = &notices}) {}
 
 UinputKeyboard::~UinputKeyboard() = default;
 
@@ -58,6 +64,10 @@ UINT UinputKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
 
 bool UinputKeyboard::TypeCharacter(char32_t character) {
     return keyboard_.TypeCharacter(character);
+}
+
+std::string UinputKeyboard::Untypable(std::u32string_view characters) {
+    return keyboard_.Untypable(characters);
 }
 
 }  // namespace lk

@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard of the uinput route: keys from a uinput device of our own, typed on the user's
 // layout as the compositor tells it to our own wl_keyboard, with the lock state from the lights
-// the compositor sets on the device.
+// the compositor sets on the device, and the group in force from KWin's keyboard layouts on KDE,
+// from GNOME's input sources where they are kept.
 
 #include <iosfwd>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/uinput/led_layout_source.h"
 #include "platform/uinput/uinput_device.h"
 #include "platform/wayland/compositor_keymap.h"
+#include "platform/wayland/gnome_input_sources.h"
 #include "platform/wayland/keycode_keyboard.h"
 
 namespace lk {
@@ -18,10 +20,12 @@ namespace lk {
 class UinputKeyboard final : public IKeyboard {
 public:
     // Null when the compositor tells no keymap, even after taking the new keyboard. Throws
-    // UinputError when the device cannot be made. `connection` must outlive the keyboard; `notices`
-    // hears of characters the layout lacks and of the loss of the device.
+    // UinputError when the device cannot be made. `connection` must outlive the keyboard; `onKWin`
+    // says whose desktop service tells the active layout; `notices` hears of characters and texts
+    // that cannot be typed and of the loss of the device.
     static std::unique_ptr<UinputKeyboard> Open(WaylandConnection& connection,
-                                                const std::string& path, std::ostream& notices);
+                                                const std::string& path, bool onKWin,
+                                                std::ostream& notices);
     ~UinputKeyboard() override;
     UinputKeyboard(const UinputKeyboard&) = delete;
     UinputKeyboard& operator=(const UinputKeyboard&) = delete;
@@ -31,15 +35,18 @@ public:
     SHORT VkKeyScanA(char ch) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
     bool TypeCharacter(char32_t character) override;
+    std::string Untypable(std::u32string_view characters) override;
 
 private:
     UinputKeyboard(std::unique_ptr<CompositorKeymap> keymap, std::unique_ptr<UinputDevice> device,
-                   std::ostream& notices);
+                   bool onKWin, std::ostream& notices);
 
     // In this order: the keyboard lets go of its keys through the device before that goes.
     std::unique_ptr<CompositorKeymap> keymap_;
     std::unique_ptr<UinputDevice> device_;
     LedLayoutSource layout_;
+    // Around `layout_`, where a desktop service tells the group in force.
+    std::unique_ptr<ILayoutSource> activeGroup_;
     KeycodeKeyboard keyboard_;
 };
 

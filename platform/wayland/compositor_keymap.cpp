@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <cstring>
 #include <string_view>
@@ -30,10 +31,14 @@ void Keymap(void* data, wl_keyboard* /*keyboard*/, std::uint32_t format, std::in
     }
 }
 
-void Enter(void* /*data*/, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/,
-           wl_surface* /*surface*/, wl_array* /*keys*/) {}
-void Leave(void* /*data*/, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/,
-           wl_surface* /*surface*/) {}
+void Enter(void* data, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/, wl_surface* /*surface*/,
+           wl_array* /*keys*/) {
+    static_cast<CompositorKeymap*>(data)->OnFocus(true);
+}
+void Leave(void* data, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/,
+           wl_surface* /*surface*/) {
+    static_cast<CompositorKeymap*>(data)->OnFocus(false);
+}
 void Key(void* /*data*/, wl_keyboard* /*keyboard*/, std::uint32_t /*serial*/,
          std::uint32_t /*time*/, std::uint32_t /*key*/, std::uint32_t /*state*/) {}
 
@@ -93,6 +98,10 @@ void CompositorKeymap::OnKeymap(XkbKeymapPtr keymap) {
     group_ = 0;
 }
 
+void CompositorKeymap::OnFocus(bool focused) {
+    focused_ = focused;
+}
+
 void CompositorKeymap::OnModifiers(unsigned group, std::uint32_t locked) {
     group_ = group;
     locked_ = locked;
@@ -105,6 +114,7 @@ LayoutState CompositorKeymap::Current() {
         .keymap = keymap_,
         .generation = generation_,
         .group = group_,
+        .groupKnown = focused_ || (keymap_ && xkb_keymap_num_layouts(keymap_.get()) <= 1),
         .lockedModifiers = locked_,
     };
 }

@@ -2,7 +2,8 @@
 // The user's layout as the compositor tells it to a keyboard client of the seat: the keymap
 // (wl_keyboard.keymap), sent at once and again whenever the user switches layouts, and the active
 // group and locked modifiers (wl_keyboard.modifiers), which compositors send only to the client
-// that has the focus, so they are known only once a window of ours has had it.
+// that has the focus: the group counts as known only while a window of ours has the focus (or
+// the keymap has a single group), since the user may switch layouts in any other window.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,7 @@ public:
     // Called on the connection's thread with its lock held.
     void OnKeymap(XkbKeymapPtr keymap);
     void OnModifiers(unsigned group, std::uint32_t locked);
+    void OnFocus(bool focused);
 
 private:
     CompositorKeymap(WaylandConnection& connection, wl_keyboard* keyboard);
@@ -40,6 +42,7 @@ private:
     std::shared_ptr<xkb_keymap> keymap_;
     std::uint64_t generation_ = 0;
     unsigned group_ = 0;
+    bool focused_ = false;
     std::optional<std::uint32_t> locked_;
 };
 

@@ -15,27 +15,6 @@ constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
 // XKB keycodes are evdev codes moved up by 8, a leftover of X11's reserved codes.
 constexpr unsigned kEvdevOffset = 8;
 
-std::string Utf8(char32_t character) {
-    std::string text;
-    const auto add = [&text](unsigned value) { text.push_back(static_cast<char>(value)); };
-    if (character < 0x80) {
-        add(character);
-    } else if (character < 0x800) {
-        add(0xC0 | (character >> 6));
-        add(0x80 | (character & 0x3F));
-    } else if (character < 0x10000) {
-        add(0xE0 | (character >> 12));
-        add(0x80 | ((character >> 6) & 0x3F));
-        add(0x80 | (character & 0x3F));
-    } else {
-        add(0xF0 | (character >> 18));
-        add(0x80 | ((character >> 12) & 0x3F));
-        add(0x80 | ((character >> 6) & 0x3F));
-        add(0x80 | (character & 0x3F));
-    }
-    return text;
-}
-
 std::uint32_t ModifierMask(xkb_keymap* keymap, const char* name) {
     const xkb_mod_index_t index =
         keymap == nullptr ? XKB_MOD_INVALID : xkb_keymap_mod_get_index(keymap, name);
@@ -60,11 +39,19 @@ void KeycodeKeyboard::Refresh() {
     const bool changed =
         state.keymap != nullptr && (state.generation != state_.generation ||
                                     state.group != state_.group || state_.keymap == nullptr);
+    const bool newKeymap = state.keymap != nullptr &&
+                           (state.generation != state_.generation || state_.keymap == nullptr);
     state_ = state;
+    if (newKeymap) {
+        groups_ = LayoutGroups(state_.keymap.get());
+    }
     if (changed) {
         snapshot_ = KeymapSnapshot::FromKeymap(state_.keymap.get(), state_.group);
-        layoutKeys_ = LayoutKeys(state_.keymap.get(), state_.group);
     }
+}
+
+std::optional<unsigned> KeycodeKeyboard::ActiveGroup() const {
+    return state_.groupKnown ? std::optional<unsigned>(state_.group) : std::nullopt;
 }
 
 std::uint32_t KeycodeKeyboard::Locked() const {
@@ -170,16 +157,16 @@ UINT KeycodeKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
     return snapshot_.MapVirtualKeyA(code, mapType);
 }
 
-void KeycodeKeyboard::TypeStroke(const CharacterStroke& stroke) {
+void KeycodeKeyboard::TypeStroke(const LayoutKeys& keys, const CharacterStroke& stroke) {
     std::vector<unsigned> modifiers;
     if (stroke.level3) {
-        modifiers.push_back(*layoutKeys_.Level3Keycode());
+        modifiers.push_back(*keys.Level3Keycode());
     }
     if (stroke.level5) {
-        modifiers.push_back(*layoutKeys_.Level5Keycode());
+        modifiers.push_back(*keys.Level5Keycode());
     }
     if (stroke.shift) {
-        modifiers.push_back(*layoutKeys_.ShiftKeycode());
+        modifiers.push_back(*keys.ShiftKeycode());
     }
     for (const unsigned keycode : modifiers) {
         SendKey(keycode, true);
@@ -195,19 +182,34 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
         return false;
     }
     Refresh();
-    const auto stroke = layoutKeys_.Find(character);
-    if (!stroke) {
-        if (reported_.insert(character).second && options_.notices != nullptr) {
-            *options_.notices << "larkspur: the keyboard layout has no key for \""
-                              << Utf8(character) << "\", so it is left out; switch to a layout "
-                              << "that types it\n";
+    const std::optional<unsigned> active = ActiveGroup();
+    const std::optional<unsigned> group =
+        groups_.GroupFor(character, active, state_.groupSelectable);
+    if (!group) {
+        if (options_.notices != nullptr) {
+            *options_.notices << "larkspur: \"" << Utf8(character) << "\" is left out: "
+                              << groups_.Refusal(std::u32string(1, character), active,
+                                                 state_.groupSelectable)
+                              << "\n";
         }
         return false;
     }
+    // The user's layout is as before once the character is typed.
+    const bool switched = active && *group != *active;
+    if (switched && !layout_.SelectGroup(*group)) {
+        if (options_.notices != nullptr) {
+            *options_.notices << "larkspur: \"" << Utf8(character)
+                              << "\" is left out: the desktop did not switch to the keyboard "
+                                 "layout that has it\n";
+        }
+        return false;
+    }
+    const LayoutKeys& keys = groups_.Keys(*group);
+    const CharacterStroke stroke = *keys.Find(character);
     // A locked Caps Lock or Shift Lock would change the character: its own key unlocks it for
     // the character and locks it again afterwards.
     std::vector<unsigned> lockKeys;
-    const std::uint32_t locked = Locked() & layoutKeys_.LevelModifierMask();
+    const std::uint32_t locked = Locked() & keys.LevelModifierMask();
     if ((locked & ModifierMask(state_.keymap.get(), XKB_MOD_NAME_CAPS)) != 0) {
         if (const auto key = KeyForKeysym(XKB_KEY_Caps_Lock)) {
             lockKeys.push_back(*key);
@@ -221,11 +223,35 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
     for (const unsigned key : lockKeys) {
         Tap(key);
     }
-    TypeStroke(*stroke);
+    TypeStroke(keys, stroke);
     for (const unsigned key : lockKeys) {
         Tap(key);
     }
+    if (switched) {
+        layout_.SelectGroup(*active);
+    }
     return !lost_;
+}
+
+std::string KeycodeKeyboard::Untypable(std::u32string_view characters) {
+    Refresh();
+    const std::optional<unsigned> active = ActiveGroup();
+    std::u32string refused;
+    for (const char32_t character : characters) {
+        if (IsPrintableCharacter(character) &&
+            !groups_.GroupFor(character, active, state_.groupSelectable) &&
+            refused.find(character) == std::u32string::npos) {
+            refused.push_back(character);
+        }
+    }
+    if (refused.empty()) {
+        return {};
+    }
+    std::string reason = groups_.Refusal(refused, active, state_.groupSelectable);
+    if (options_.notices != nullptr) {
+        *options_.notices << "larkspur: a text was not typed: " << reason << "\n" << std::flush;
+    }
+    return reason;
 }
 
 }  // namespace lk

@@ -3,21 +3,25 @@
 // input, GNOME's RemoteDesktop, a uinput device): each character goes on the key the user's
 // layout has for it in the active group, with Shift and the third- and fifth-level keys as it
 // needs. Caps Lock and the other locked level modifiers are unlocked for the character by their
-// own keys and locked again after it. A character the layout has no key for cannot be typed on
-// these routes: it is named once on the notice stream and left out.
+// own keys and locked again after it. A character the active group has no key for is typed in a
+// group that has, where the desktop lets us switch there and back (LayoutGroups judges); one that
+// cannot be typed exactly is named on the notice stream and left out, and a text is refused
+// whole when any of its characters would be (Untypable).
 
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 #include "platform/wayland/key_injector.h"
+#include "platform/wayland/layout_groups.h"
 #include "platform/wayland/layout_source.h"
 #include "platform/xkb/altgr_chord.h"
 #include "platform/xkb/keymap_snapshot.h"
-#include "platform/xkb/layout_keys.h"
 
 namespace lk {
 
@@ -27,7 +31,7 @@ public:
         // The shortest time between two key events: compositors drop a client whose events come
         // faster than they read them.
         std::chrono::microseconds eventSpacing{250};
-        // Where characters the layout cannot type are named; null: nowhere.
+        // Where characters and texts that cannot be typed are named; null: nowhere.
         std::ostream* notices = nullptr;
     };
 
@@ -44,6 +48,7 @@ public:
     SHORT VkKeyScanA(char ch) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
     bool TypeCharacter(char32_t character) override;
+    std::string Untypable(std::u32string_view characters) override;
 
 private:
     // Reads the layout again when the source has a new keymap or group.
@@ -51,7 +56,9 @@ private:
     // Keys are XKB keycodes here, the numbering of the keymap.
     void SendKey(unsigned xkbKeycode, bool down);
     void Tap(unsigned xkbKeycode);
-    void TypeStroke(const CharacterStroke& stroke);
+    void TypeStroke(const LayoutKeys& keys, const CharacterStroke& stroke);
+    // The group in force, when the source knows it.
+    std::optional<unsigned> ActiveGroup() const;
     void ToggleOwnLock(std::uint32_t mask);
     // The key whose first level is `keysym`, if the layout has one.
     std::optional<unsigned> KeyForKeysym(std::uint32_t keysym) const;
@@ -62,9 +69,8 @@ private:
     Options options_;
     LayoutState state_;
     KeymapSnapshot snapshot_;
-    LayoutKeys layoutKeys_;
+    LayoutGroups groups_;
     std::set<unsigned> held_;
-    std::set<char32_t> reported_;
     AltGrChord altGr_;
     // The locks as our own presses left them, for when the source cannot tell them.
     std::uint32_t ownLocks_ = 0;

@@ -1,16 +1,11 @@
 #include "platform/wayland/kwin_layout.h"
 
-#include <systemd/sd-bus.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include "keystate-client-protocol.h"
 
 namespace lk {
 namespace {
-
-// A layout switch is a user's key press away from a character: KWin answers at once or not at
-// all.
-constexpr std::uint64_t kBusTimeoutUs = 500'000;
 
 std::uint32_t ModifierMask(xkb_keymap* keymap, const char* name) {
     const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, name);
@@ -32,11 +27,6 @@ const org_kde_kwin_keystate_listener kListener = {
 
 KWinLayout::KWinLayout(WaylandConnection& connection, CompositorKeymap& keymap)
     : connection_(connection), keymap_(keymap) {
-    if (sd_bus_open_user(&bus_) < 0) {
-        bus_ = nullptr;
-    } else {
-        sd_bus_set_method_call_timeout(bus_, kBusTimeoutUs);
-    }
     const auto lock = connection_.Lock();
     if (connection_.keyState() != nullptr) {
         keyState_ = true;
@@ -47,7 +37,6 @@ KWinLayout::KWinLayout(WaylandConnection& connection, CompositorKeymap& keymap)
 }
 
 KWinLayout::~KWinLayout() {
-    sd_bus_flush_close_unref(bus_);
     if (keyState_) {
         // The key state object is the connection's, and outlives this.
         const auto lock = connection_.Lock();
@@ -65,36 +54,10 @@ void KWinLayout::OnKeyState(std::uint32_t key, std::uint32_t state) {
     }
 }
 
-std::optional<unsigned> KWinLayout::ActiveLayout() {
-    if (bus_ == nullptr) {
-        return std::nullopt;
-    }
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* reply = nullptr;
-    std::uint32_t index = 0;
-    const bool answered =
-        sd_bus_call_method(bus_, "org.kde.keyboard", "/Layouts", "org.kde.KeyboardLayouts",
-                           "getLayout", &error, &reply, "") >= 0 &&
-        sd_bus_message_read(reply, "u", &index) > 0;
-    sd_bus_message_unref(reply);
-    sd_bus_error_free(&error);
-    return answered ? std::optional<unsigned>(index) : std::nullopt;
-}
-
 LayoutState KWinLayout::Current() {
     // Its round trip brings the key state events that came before it, too.
     LayoutState state = keymap_.Current();
-    if (state.keymap == nullptr) {
-        return state;
-    }
-    const xkb_layout_index_t layouts = xkb_keymap_num_layouts(state.keymap.get());
-    if (layouts > 1) {
-        const std::optional<unsigned> active = ActiveLayout();
-        if (active.has_value() && *active < layouts) {
-            state.group = *active;
-        }
-    }
-    if (!keyState_) {
+    if (state.keymap == nullptr || !keyState_) {
         return state;
     }
     const std::uint32_t caps = ModifierMask(state.keymap.get(), XKB_MOD_NAME_CAPS);

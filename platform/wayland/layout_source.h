@@ -18,6 +18,11 @@ struct LayoutState {
     // Counts up whenever the keymap is replaced.
     std::uint64_t generation = 0;
     unsigned group = 0;
+    // Whether `group` is the one in force: a compositor tells it only to the window with the
+    // focus, so without a desktop service that tells it, `group` is merely the last one heard.
+    bool groupKnown = true;
+    // Whether SelectGroup can switch the compositor to another group.
+    bool groupSelectable = false;
     // XKB modifier mask of the locked modifiers (Caps Lock, Num Lock, ...); nothing when the
     // source cannot know them.
     std::optional<std::uint32_t> lockedModifiers;
@@ -28,6 +33,9 @@ public:
     virtual ~ILayoutSource() = default;
     // The state now; keymap null while none is known yet.
     virtual LayoutState Current() = 0;
+    // Makes `group` the one in force for the keys that follow, as the user's layout switcher
+    // does; false when the desktop did not. Only where Current says the group is selectable.
+    virtual bool SelectGroup(unsigned /*group*/) { return false; }
 };
 
 }  // namespace lk

@@ -2,7 +2,9 @@
 # End to end on KDE's compositor (kwin_wayland on a virtual screen) with no X display: the
 # unmodified larkspur, granted KWin's fake input by a desktop entry, types the emulated module's
 # tag IDs into a native Wayland window of our own on the keys of the us, de and fr layouts, of
-# the second of two layouts and with Caps Lock on, and reaches the right one of two windows by its
+# the second of two layouts and with Caps Lock on, on us,ru with ru active (the letters through a
+# switch to us and back), refuses each read on ru alone with nothing typed, and reaches the right
+# one of two windows by its
 # title through Plasma's window list, leaving no key held when SIGTERM ends it; without the grant,
 # larkspur says what is missing. The engine, targeting by title, types characters of the AltGr
 # level exactly on us, de and fr and names the ones the layout lacks.
@@ -20,7 +22,7 @@ work=
 cleanup() {
     stop_kwin
     if [[ -n $work ]]; then
-        cp "$work"/*.log "$work"/*.text "$work"/*.out "$out"/ 2>/dev/null || true
+        cp "$work"/*.log "$work"/*.text "$work"/*.out "$work"/*.png "$out"/ 2>/dev/null || true
         rm -rf "$work"
     fi
 }
@@ -38,7 +40,7 @@ id_line="$tag\\r\\n"
 last_layout_is() { [[ $({ grep "^layout: " "$1" || true; } | tail -n 1) == "layout: $2" ]]; }
 switch_layout() {
     local name
-    case $1 in us) name="English (US)" ;; de) name=German ;; fr) name=French ;; esac
+    case $1 in us) name="English (US)" ;; de) name=German ;; fr) name=French ;; ru) name=Russian ;; esac
     kwin_layout "$1"
     wait_for 50 last_layout_is "$work/$2" "$name" ||
         fail "KWin did not switch to $1"
@@ -121,6 +123,22 @@ only_ids recorder-one.log || fail "with Caps Lock on the recorder received '$(re
 echo none >&"$emulator_in"
 sleep 1.5
 run "$type_into" "<CAPSLOCK_OFF>" >>"$work/type_into.log"
+
+echo "--- us,ru with ru active: the letters typed in us, and ru in force again afterwards"
+keymaps() { grep -c "^layout: " "$work/recorder-one.log" || true; }
+more_keymaps_than() { (($(keymaps) > $1)); }
+before=$(keymaps)
+kwin_layout us,ru
+wait_for 50 more_keymaps_than "$before" || fail "KWin did not take the layouts us,ru"
+kwin_active_layout 1 || fail "KWin did not switch to ru"
+count=$(ids_in recorder-one.log)
+echo "tag $tag" >&"$emulator_in"
+wait_for 60 ids_at_least recorder-one.log $((count + 2)) || fail "no ID arrived on us,ru with ru active"
+only_ids recorder-one.log || fail "on us,ru the recorder received '$(received recorder-one.log)'"
+echo none >&"$emulator_in"
+active=$(run dbus-send --session --print-reply --dest=org.kde.keyboard /Layouts \
+    org.kde.KeyboardLayouts.getLayout | sed -n 's/.*uint32 //p')
+[[ $active == 1 ]] || fail "larkspur left KWin on layout $active, not ru"
 stop_larkspur recorder-one.log
 
 echo "--- targeting by title: the right one of two windows"
@@ -172,9 +190,25 @@ corner=$(run env DISPLAY="$xdisplay" xwininfo -id "$(bar_window)" |
 [[ $corner == 1,1 ]] || fail "the X11 bar window is at $corner, not 1,1"
 wait_for 60 ids_at_least recorder-one.log 2 || fail "the bar took the focus: no ID reached recorder one"
 only_ids recorder-one.log || fail "recorder one received '$(received recorder-one.log)'"
+
+echo "--- ru alone: every read refused and said, nothing typed"
+echo none >&"$emulator_in"
+sleep 1.5
+switch_layout ru recorder-one.log
+: >"$work/recorder-one.log.text"
+refused_twice() {
+    (($(grep -c 'a text was not typed: "Russian" has no key for "E", "A", "C", "F"' \
+        "$work/larkspur.log" || true) >= 2))
+}
+echo "tag $tag" >&"$emulator_in"
+wait_for 60 refused_twice || fail "larkspur did not refuse each read on ru: $(cat "$work/larkspur.log")"
+run env DISPLAY="$xdisplay" import -window "$(bar_window)" "$work/bar-refusal.png" || true
+echo none >&"$emulator_in"
+[[ -z $(received recorder-one.log) ]] || fail "on ru recorder one received '$(received recorder-one.log)'"
 stop_larkspur recorder-one.log
 
-echo "PASS: IDs typed once per tick on us, de, fr, the fr of us,fr and with Caps Lock on into a native" \
-    "window through KWin's fake input; --target-title reached the right one of two windows;" \
+echo "PASS: IDs typed once per tick on us, de, fr, the fr of us,fr, with Caps Lock on and on the ru" \
+    "of us,ru into a native window, every read on ru alone refused with nothing typed" \
+    "through KWin's fake input; --target-title reached the right one of two windows;" \
     "AltGr characters exact on us, de and fr, and the ones a layout lacks named; with" \
     "XWayland the bar at (1,1) without the focus"

@@ -3,7 +3,9 @@
 # larkspur finds no portal on the private session bus, types the emulated module's tag IDs
 # through mutter's own remote desktop interface into a native Wayland window of our own, on the
 # us, de and fr layouts (fr moves letters and puts the digits on Shift), with the first key of
-# the session arriving, and leaves no key held when it ends by SIGTERM. Where GNOME's portal
+# the session arriving, and leaves no key held when it ends by SIGTERM; with ru in use among
+# us and ru (GNOME's input sources say so), and with ru alone, it refuses each read, says so, and
+# types nothing of it. Where GNOME's portal
 # backend is installed, the same through the desktop portal, whose permission dialog a user
 # (mutter_keys) first refuses, which ends larkspur with a message, and then allows; and the
 # portal going away under a running larkspur, which says so and types nothing more.
@@ -38,8 +40,8 @@ start_emulator "$emulator"
 
 # After the ID a character that only the layout has a key for (the template's text is
 # Windows-1252): typed only when mutter applies that layout and larkspur finds the key in it.
-declare -A own=([us]='' [de]=$'\xdf' [fr]=$'\xe9')
-declare -A own_received=([us]='' [de]='ß' [fr]='é')
+declare -A own=([us]='' [de]=$'\xdf' [fr]=$'\xe9' [ru,us]='' [ru]='')
+declare -A own_received=([us]='' [de]='ß' [fr]='é' [ru,us]='' [ru]='')
 
 # mutter gives the focus to the newest window, larkspur's bar too, which comes a moment (under
 # the sanitizers: seconds) after larkspur has said how it types. A window shown before larkspur
@@ -97,6 +99,30 @@ types_ids() {
     echo none >&"$emulator_in"
 }
 
+# larkspur has started on $layout through mutter's remote desktop: a read it cannot type exactly
+# is refused on every tick, said each time, and nothing of it reaches the window with the focus.
+refuses_ids() {
+    local log=recorder-$round.log
+    refused_twice() {
+        (($(grep -c 'a text was not typed: .*"E", "A", "C", "F"' "$work/larkspur-$round.log" ||
+            true) >= 2))
+    }
+    wait_for 300 focus_taken 1 || fail "larkspur's bar did not show ($round)"
+    spawn WAYLAND_DISPLAY="$wayland_display" "$recorder" "Recorder $round" "Rec$round" \
+        "$work/$log"
+    pids+=($!)
+    wait_for 50 grep -qs '^focus: in' "$work/$log" || fail "the recorder got no focus ($round)"
+    echo "tag $tag" >&"$emulator_in"
+    wait_for 60 refused_twice ||
+        fail "larkspur did not refuse each read ($round): $(cat "$work/larkspur-$round.log")"
+    echo none >&"$emulator_in"
+    [[ -z $(received "$log") ]] || fail "the recorder received '$(received "$log")' ($round)"
+    echo "$round: $(grep -m 1 'not typed' "$work/larkspur-$round.log")"
+    kill -TERM "$larkspur_pid"
+    wait_for 50 ended || fail "SIGTERM did not end larkspur"
+    wait "$larkspur_pid" || true
+}
+
 launch=(spawn)
 # As spawn, with the machine's keyboard lights as the kernel shows them on a keyboard with Caps
 # Lock lit (a sysfs class tree of its own): mutter lights the lock on every keyboard, and
@@ -117,6 +143,26 @@ for layout in us de fr; do
     start_larkspur
     wait_for 100 started || fail "larkspur did not start ($round): $(cat "$work/larkspur-$round.log")"
     types_ids "mutter's remote desktop" 1
+    stop_mutter
+done
+# GNOME's shell keeps the input sources the user has, the one in use first in mru-sources, and
+# gives mutter a keymap of them; here mutter takes ru,us from the layout service, and the
+# settings (a keyfile of the session's own) say that ru is in use.
+echo "--- us and ru with ru in use, then ru alone: nothing typed, the refusal said each time"
+"${as_user[@]}" mkdir -p "$work/.config/glib-2.0/settings"
+"${as_user[@]}" tee "$work/.config/glib-2.0/settings/keyfile" >/dev/null <<'SETTINGS'
+[org/gnome/desktop/input-sources]
+sources=[('xkb', 'us'), ('xkb', 'ru')]
+mru-sources=[('xkb', 'ru'), ('xkb', 'us')]
+SETTINGS
+for layout in ru,us ru; do
+    round=$layout
+    start_mutter "$layout"
+    launch=(spawn GSETTINGS_BACKEND=keyfile)
+    start_larkspur
+    launch=(spawn)
+    wait_for 100 started || fail "larkspur did not start ($round): $(cat "$work/larkspur-$round.log")"
+    refuses_ids
     stop_mutter
 done
 if unshare -m true 2>/dev/null; then
@@ -203,5 +249,5 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     stop_bus
 fi
 echo "PASS: IDs typed whole, first key included, through mutter's remote desktop on us, de and" \
-    "fr into a native window, $caps_note; $portal_note; targeting reported unsupported; no key" \
+    "fr into a native window, refused with nothing typed on ru in use and on ru alone, $caps_note; $portal_note; targeting reported unsupported; no key" \
     "held after SIGTERM"

@@ -26,6 +26,8 @@ public:
     explicit HookedKeyboard(RecordingKeyboard& inner) : inner_(inner) {}
 
     std::function<void(BYTE vk, DWORD flags)> onEvent;
+    // What the keyboard says it cannot type (see IKeyboard::Untypable); null: it types anything.
+    std::function<std::string(std::u32string_view)> untypable;
 
     void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override {
         inner_.keybd_event(vk, scan, flags, extraInfo);
@@ -44,6 +46,9 @@ public:
             onEvent(0, 0);
         }
         return typed;
+    }
+    std::string Untypable(std::u32string_view characters) override {
+        return untypable ? untypable(characters) : std::string();
     }
 
 private:

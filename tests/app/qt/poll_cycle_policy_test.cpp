@@ -2,11 +2,14 @@
 // held tag again, where the keys go, and what the bar window shows.
 
 #include <QTest>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/output/id_format.h"
 #include "engine/keystroke_engine.h"
 #include "tests/app/qt/bar_window_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace lk {
 namespace {
@@ -104,6 +107,40 @@ TEST_F(PollCyclePolicy, TheKeyDelayPacesTheKeysAndAFlashBlanksTheFieldAfterThem)
         CKeystrokeEngine(line, CKeystrokeEngine::LiteralText{}).Actions().size(), 0);
     expected.push_back(150);  // the blank field of the flash
     EXPECT_EQ(pauses, expected);
+}
+
+}  // namespace
+}  // namespace lk
+
+namespace lk {
+namespace {
+
+TEST_F(PollCyclePolicy, AnIdWithACharacterTheKeyboardCannotTypeIsNotTypedAtAllAndSaysWhyEachTime) {
+    const ScratchFolder folder;
+    OutputPolicy policy;
+    policy.logFile = folder.File("reads.csv");
+    std::u32string asked;
+    keyboard.untypable = [&](std::u32string_view characters) {
+        asked = characters;
+        return std::string("the active layout \"Russian\" has no key for \"E\"");
+    };
+    RunTicks(policy, 2);
+    keyboard.untypable = nullptr;
+    EXPECT_EQ(Typed(), "");
+    // Every character of the ID is asked about; the template's line end is keys, not characters.
+    EXPECT_EQ(asked, U"E00401508A3C217F");
+    const std::string shown = "Not typed: the active layout \"Russian\" has no key for \"E\"";
+    EXPECT_EQ(fields, (std::vector<std::string>{shown, shown}));
+    std::ifstream log(policy.logFile);
+    std::stringstream lines;
+    lines << log.rdbuf();
+    const std::string text = lines.str();
+    std::size_t untypable = 0;
+    for (std::size_t at = text.find(",untypable"); at != std::string::npos;
+         at = text.find(",untypable", at + 1)) {
+        ++untypable;
+    }
+    EXPECT_EQ(untypable, 2U) << text;
 }
 
 }  // namespace

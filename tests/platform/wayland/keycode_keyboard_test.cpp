@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <array>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,7 +14,8 @@ namespace lk {
 namespace {
 
 // The compositor's side: the user's keymap, its state moved by the keys that arrive, and the
-// text a focused window receives from them.
+// text a focused window receives from them. What the route's layout source tells of it (the
+// group in force, the locks) and whether it can switch groups is set per route.
 class Compositor final : public ILayoutSource, public IKeyInjector {
 public:
     void Use(const XkbLayoutNames& names, unsigned group = 0) {
@@ -35,17 +37,31 @@ public:
     }
 
     void TellsLocks(bool tells) { tellsLocks_ = tells; }
+    void TellsGroup(bool tells) { tellsGroup_ = tells; }
+    void Switches(bool switches) { switches_ = switches; }
     void Refuse() { refused_ = true; }
 
     LayoutState Current() override {
         LayoutState state;
         state.keymap = keymap_;
         state.generation = generation_;
-        state.group = Group();
+        // A source that does not know the group in force still has one it heard last.
+        state.group = tellsGroup_ ? Group() : 0;
+        state.groupKnown = tellsGroup_;
+        state.groupSelectable = switches_;
         if (tellsLocks_) {
             state.lockedModifiers = xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_LOCKED);
         }
         return state;
+    }
+
+    bool SelectGroup(unsigned group) override {
+        if (!switches_) {
+            return false;
+        }
+        ++switches_made_;
+        xkb_state_update_mask(state_.get(), 0, 0, Locked(), 0, 0, group);
+        return true;
     }
 
     bool SendKey(unsigned evdevCode, bool down) override {
@@ -67,6 +83,8 @@ public:
     }
 
     const std::u32string& Received() const { return received_; }
+    unsigned ActiveGroup() const { return Group(); }
+    int SwitchesMade() const { return switches_made_; }
     int Held() const { return held_; }
     std::uint32_t Locked() const {
         return xkb_state_serialize_mods(state_.get(), XKB_STATE_MODS_LOCKED);
@@ -81,6 +99,9 @@ private:
     std::unique_ptr<xkb_state, void (*)(xkb_state*)> state_{nullptr, xkb_state_unref};
     std::uint64_t generation_ = 0;
     bool tellsLocks_ = true;
+    bool tellsGroup_ = true;
+    bool switches_ = false;
+    int switches_made_ = 0;
     bool refused_ = false;
     std::u32string received_;
     int held_ = 0;
@@ -175,16 +196,120 @@ TEST_F(KeycodeKeyboardTest, ALayoutSwitchReachesTheNextCharacter) {
     EXPECT_EQ(compositor_.Received(), U"yzyzaq");
 }
 
-TEST_F(KeycodeKeyboardTest, ACharacterTheLayoutLacksIsNamedOnceAndLeftOut) {
+TEST_F(KeycodeKeyboardTest, ACharacterTheLayoutLacksIsNamedEachTimeAndLeftOut) {
     compositor_.Use(Layout("us"));
     KeycodeKeyboard keyboard(compositor_, compositor_, Quiet());
     EXPECT_FALSE(keyboard.TypeCharacter(U'é'));
     EXPECT_TRUE(keyboard.TypeCharacter(U'e'));
     EXPECT_FALSE(keyboard.TypeCharacter(U'é'));
     EXPECT_EQ(compositor_.Received(), U"e");
-    EXPECT_EQ(notices_.str(),
-              "larkspur: the keyboard layout has no key for \"é\", so it is left out; switch to a "
-              "layout that types it\n");
+    const std::string notice =
+        "larkspur: \"é\" is left out: \"English (US)\" has no key for \"é\": add a layout "
+        "that has them\n";
+    EXPECT_EQ(notices_.str(), notice + notice);
+}
+
+// The keycode routes as their layout sources see the compositor: KWin's fake input asks KWin
+// for the group and the locks and switches groups through it; GNOME's remote desktop and uinput
+// take the group from GNOME's input sources and the locks from the keyboard lights, or, where
+// no input sources are kept, know the group only while the bar has the focus.
+struct Route {
+    const char* name;
+    bool tellsGroup;
+    bool switches;
+};
+constexpr Route kFakeInput{"fake input", true, true};
+constexpr Route kRemoteDesktop{"remote desktop", true, false};
+constexpr Route kUinput{"uinput", true, false};
+constexpr Route kNoGroupTold{"remote desktop, no input sources", false, false};
+
+struct ExactCase {
+    XkbLayoutNames names;
+    unsigned group = 0;
+    bool capsLock = false;
+    // Per route, in the order of kRoutes: whether the text arrives whole (else nothing of it).
+    std::array<bool, 4> typed{};
+};
+
+TEST_F(KeycodeKeyboardTest, EveryRouteTypesTheExactIdOrNothingOnEveryLayout) {
+    constexpr std::array<Route, 4> kRoutes = {kFakeInput, kRemoteDesktop, kUinput, kNoGroupTold};
+    const std::u32string id = U"E00401508A3C217F";
+    const ExactCase cases[] = {
+        {Layout("us"), 0, false, {true, true, true, true}},
+        {Layout("de"), 0, false, {true, true, true, true}},
+        {Layout("us,ru"), 0, false, {true, true, true, false}},
+        {Layout("us,ru"), 1, false, {true, false, false, false}},
+        {Layout("ru"), 0, false, {false, false, false, false}},
+        {Layout("us"), 0, true, {true, true, true, true}},
+        {Layout("us,ru"), 1, true, {true, false, false, false}},
+    };
+    for (const ExactCase& exactCase : cases) {
+        for (std::size_t route = 0; route < kRoutes.size(); ++route) {
+            SCOPED_TRACE(exactCase.names.layout + " group " + std::to_string(exactCase.group) +
+                         (exactCase.capsLock ? " Caps Lock" : "") + ", " + kRoutes[route].name);
+            Compositor compositor;
+            compositor.Use(exactCase.names, exactCase.group);
+            if (exactCase.capsLock) {
+                compositor.Lock({XKB_MOD_NAME_CAPS});
+            }
+            compositor.TellsGroup(kRoutes[route].tellsGroup);
+            compositor.Switches(kRoutes[route].switches);
+            std::ostringstream notices;
+            KeycodeKeyboard keyboard(
+                compositor, compositor,
+                {.eventSpacing = std::chrono::microseconds{0}, .notices = &notices});
+            const std::string refusal = keyboard.Untypable(id);
+            if (refusal.empty()) {
+                Type(keyboard, id);
+            }
+            EXPECT_EQ(compositor.Received(), exactCase.typed[route] ? id : U"");
+            EXPECT_EQ(refusal.empty(), exactCase.typed[route]) << refusal;
+            // The user's layout is as it was.
+            EXPECT_EQ(compositor.ActiveGroup(), exactCase.group);
+            if (!refusal.empty()) {
+                EXPECT_NE(notices.str().find(refusal), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST_F(KeycodeKeyboardTest, ARefusalNamesTheCharactersAndTheFix) {
+    const struct {
+        XkbLayoutNames names;
+        unsigned group;
+        bool tellsGroup;
+        std::u32string text;
+        std::string refusal;
+    } cases[] = {
+        {Layout("us,ru"), 1, true, U"E0A0E",
+         "the active layout \"Russian\" has no key for \"E\", \"A\", and this desktop lets no "
+         "program switch layouts: switch to a Latin layout (\"English (US)\") first"},
+        {Layout("ru"), 0, true, U"0F", "\"Russian\" has no key for \"F\": add the us layout"},
+        {Layout("us,ru"), 0, false, U"0C",
+         "the desktop does not tell which keyboard layout is active, and its layouts put \"C\" on "
+         "different keys: keep one layout, or use a desktop that tells it"},
+        {Layout("us,de"), 0, true, U"€",
+         "the active layout \"English (US)\" has no key for \"€\", and this desktop lets no "
+         "program switch layouts: switch to \"German\" first"},
+    };
+    for (const auto& refusalCase : cases) {
+        Compositor compositor;
+        compositor.Use(refusalCase.names, refusalCase.group);
+        compositor.TellsGroup(refusalCase.tellsGroup);
+        KeycodeKeyboard keyboard(compositor, compositor, Quiet());
+        EXPECT_EQ(keyboard.Untypable(refusalCase.text), refusalCase.refusal);
+    }
+}
+
+TEST_F(KeycodeKeyboardTest, ASwitchedGroupIsSwitchedBackAfterEachCharacter) {
+    compositor_.Use(Layout("us,ru"), 1);
+    compositor_.Switches(true);
+    KeycodeKeyboard keyboard(compositor_, compositor_, Quiet());
+    Type(keyboard, U"Ж0E");
+    EXPECT_EQ(compositor_.Received(), U"Ж0E");
+    // There and back for "E" alone: the active group has the others.
+    EXPECT_EQ(compositor_.SwitchesMade(), 2);
+    EXPECT_EQ(compositor_.ActiveGroup(), 1U);
 }
 
 TEST_F(KeycodeKeyboardTest, ControlAndAltTogetherAreTheThirdLevelAsOnWindows) {
