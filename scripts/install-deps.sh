@@ -32,6 +32,8 @@ test_packages=(
     lintian                                # checks the .deb against Debian's policy
     g++-mingw-w64-x86-64-posix             # Windows cross build (posix threads: std::mutex)
     binutils-mingw-w64-x86-64              # strip for larkspur.exe in the zip
+    nsis                                   # makensis: the Windows setup program
+    librsvg2-bin icoutils                  # rsvg-convert and icotool: larkspur.exe's icon
     googletest                             # GoogleTest sources, built for the Windows suites
     wine wine64                            # runs the Windows suites and programs
     wayland-protocols                      # xdg-shell for the tests' own Wayland window

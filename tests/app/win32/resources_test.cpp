@@ -1,5 +1,5 @@
 // The resource script compiled into this suite is the program's own: its version block, US English
-// in UTF-16, and a manifest that declares nothing.
+// in UTF-16, a manifest that declares nothing, and the application icon.
 
 #include <windows.h>
 
@@ -85,8 +85,32 @@ TEST(Manifest, DeclaresNoDependencyAndNoExecutionLevel) {
     EXPECT_EQ(manifest.find("trustInfo"), std::string::npos);
 }
 
-TEST(Icons, TheProgramHasNone) {
+BOOL CALLBACK KeepFirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR first) {
+    *reinterpret_cast<std::string*>(first) = IS_INTRESOURCE(name) ? "#" : name;
+    return FALSE;
+}
+
+// Explorer shows a program's first icon group; the bar window's icon 128 must stay absent.
+TEST(Icons, TheApplicationIconComesFirstAndTheBarWindowHasNone) {
     EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(128)), nullptr);
+
+    std::string first;
+    EnumResourceNamesA(nullptr, MAKEINTRESOURCEA(14), KeepFirstName,
+                       reinterpret_cast<LONG_PTR>(&first));
+    EXPECT_EQ(first, "LARKSPUR");
+
+    // The group's directory: three WORDs, then a 14-byte entry per picture, its width first
+    // (0 for 256 pixels).
+    const HRSRC group = FindResourceA(nullptr, "LARKSPUR", MAKEINTRESOURCEA(14));
+    ASSERT_NE(group, nullptr);
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, group)));
+    const WORD count = bytes[4] | (bytes[5] << 8);
+    ASSERT_EQ(SizeofResource(nullptr, group), 6U + count * 14U);
+    std::vector<int> widths;
+    for (WORD i = 0; i < count; ++i) {
+        widths.push_back(bytes[6 + i * 14] == 0 ? 256 : bytes[6 + i * 14]);
+    }
+    EXPECT_EQ(widths, (std::vector<int>{16, 24, 32, 48, 256}));
 }
 
 }  // namespace

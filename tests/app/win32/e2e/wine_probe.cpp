@@ -9,6 +9,7 @@
 //   click-x         clicks the bar window's "X" button with the mouse
 //   message-box     prints the text of the "Larkspur" message box and presses its OK button
 //   message-box-shown  succeeds while a "Larkspur" message box is shown, and leaves it
+//   stopped         succeeds when no larkspur.exe runs in this session: none holds its mutex
 // Each prints its findings on the standard output; exit code 1 when the window is not there.
 
 #include <windows.h>
@@ -195,6 +196,15 @@ int MessageBoxText() {
     return 0;
 }
 
+int Stopped() {
+    const HANDLE instance = OpenMutexW(SYNCHRONIZE, FALSE, L"Local\\Larkspur.RfidKeyboardWedge");
+    if (instance == nullptr) {
+        return 0;
+    }
+    CloseHandle(instance);
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,9 +236,12 @@ int main(int argc, char** argv) {
     if (command == "message-box-shown") {
         return FindMessageBox() != nullptr ? 0 : 1;
     }
+    if (command == "stopped") {
+        return Stopped();
+    }
     std::fprintf(
         stderr,
         "usage: wine_probe bar|dialog-size|activate TITLE|activate-bar|foreground|key NAME|"
-        "click-x|message-box|message-box-shown\n");
+        "click-x|message-box|message-box-shown|stopped\n");
     return 2;
 }
