@@ -32,6 +32,8 @@ echo "=== windows: test under Wine, in a fresh prefix"
 env -u WINEPREFIX bash scripts/with-wine.sh ctest --preset windows -j "$jobs"
 echo "=== windows: package"
 (cd build/windows && cpack -G ZIP >/dev/null)
+cmake --build --preset windows --target larkspur_setup >/dev/null
+ls -l build/windows/larkspur-*-setup.exe
 cmake -E tar tf build/windows/larkspur-*-win64.zip
 bash tests/packaging/windows_zip.sh build/windows/larkspur-*-win64.zip build/windows/zip-check
 

@@ -130,7 +130,7 @@ Function AutostartPage
     Pop $0
     ${NSD_CreateLabel} 0 0 100% 40u "Larkspur types the ID of every tag held at the reader into the application that has the keyboard focus. Started when you log in to Windows, it is ready before you need it."
     Pop $0
-    ${NSD_CreateCheckbox} 0 48u 100% 12u "Start Larkspur when I log in"
+    ${NSD_CreateCheckbox} 0 48u 100% 12u "&Start Larkspur when I log in"
     Pop $AutostartBox
     ${If} $Autostart == 1
         ${NSD_Check} $AutostartBox
@@ -209,7 +209,7 @@ Function un.RemovePage
     Pop $0
     ${NSD_CreateLabel} 0 0 100% 40u "Larkspur will be removed from $INSTDIR, from the Start menu and from the programs that start when you log in. Your settings stay, for a later install, unless you tick the box below."
     Pop $0
-    ${NSD_CreateCheckbox} 0 48u 100% 12u "Also remove my settings"
+    ${NSD_CreateCheckbox} 0 48u 100% 12u "&Also remove my settings"
     Pop $RemoveSettingsBox
     ${NSD_CreateLabel} 0 64u 100% 30u "That removes the folder $APPDATA\Larkspur, with the settings file larkspur.toml and anything else kept there, such as a read log."
     Pop $0

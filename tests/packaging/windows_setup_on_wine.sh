@@ -15,6 +15,8 @@ if [[ -z ${LARKSPUR_SETUP_DISPLAY:-} ]]; then
     LARKSPUR_SETUP_DISPLAY=1 exec bash "$(dirname "$0")/../platform/x11/with_xvfb.sh" bash "$0" "$@"
 fi
 
+command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
+
 setup=$(realpath "$1") older_setup=$(realpath "$2") version=$3 packed=$(realpath "$4")
 library=$(realpath "$5") target=$(realpath "$6") probe=$(realpath "$7") work=$(realpath -m "$8")
 tag=E0040150A1B2C3D4
@@ -193,4 +195,23 @@ done
 cmp -s "$work/settings-before.toml" "$settings/larkspur.toml" || fail "the uninstaller changed larkspur.toml"
 grep -q ",$tag,typed" "$settings/reads.csv" || fail "the read log is gone or lacks the read"
 echo "left: $(cd "$settings" && echo *)"
+
+echo "--- /D with a space; the uninstaller's window, with \"Also remove my settings\" ticked"
+chosen='C:\Larkspur Station'
+run "$setup" /S /AUTOSTART=0 "/D=$chosen"
+((status == 0)) || fail "the setup with /D ended with $status"
+chosen_folder=$(winepath -u "$chosen")
+[[ -f $chosen_folder/larkspur.exe ]] || fail "/D did not install into $chosen"
+[[ $(reg_value "$uninstall_key" InstallLocation) == "$chosen" ]] || fail "the entry does not name $chosen"
+cp "$settings/larkspur.toml" "$chosen_folder/larkspur.toml"
+wine "$chosen_folder/uninstall.exe" &
+wait_for 30 activate "Larkspur Uninstall" || fail "no uninstaller window"
+xdotool key alt+a Return
+for _ in $(seq 100); do
+    [[ -e $chosen_folder || -e $settings ]] || break
+    sleep 0.2
+done
+[[ ! -e $settings ]] || fail "the settings are still there: $(ls "$settings")"
+[[ ! -e $chosen_folder ]] || fail "$chosen is still there: $(ls "$chosen_folder")"
+! key_exists "$uninstall_key" || fail "the \"Apps & features\" entry is still there"
 echo "PASS ($((SECONDS - started)) s)"
