@@ -15,8 +15,6 @@ if [[ -z ${LARKSPUR_SETUP_DISPLAY:-} ]]; then
     LARKSPUR_SETUP_DISPLAY=1 exec bash "$(dirname "$0")/../platform/x11/with_xvfb.sh" bash "$0" "$@"
 fi
 
-command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
-
 setup=$(realpath "$1") older_setup=$(realpath "$2") version=$3 packed=$(realpath "$4")
 library=$(realpath "$5") target=$(realpath "$6") probe=$(realpath "$7") work=$(realpath -m "$8")
 tag=E0040150A1B2C3D4
@@ -198,7 +196,9 @@ echo "left: $(cd "$settings" && echo *)"
 
 echo "--- /D with a space; the uninstaller's window, with \"Also remove my settings\" ticked"
 chosen='C:\Larkspur Station'
-run "$setup" /S /AUTOSTART=0 "/D=$chosen"
+# As an administrator's batch file has it: /D last and unquoted, which wine's own quoting of an
+# argument with a space would spoil.
+run cmd /c "$(winepath -w "$setup") /S /AUTOSTART=0 /D=$chosen"
 ((status == 0)) || fail "the setup with /D ended with $status"
 chosen_folder=$(winepath -u "$chosen")
 [[ -f $chosen_folder/larkspur.exe ]] || fail "/D did not install into $chosen"
@@ -206,7 +206,8 @@ chosen_folder=$(winepath -u "$chosen")
 cp "$settings/larkspur.toml" "$chosen_folder/larkspur.toml"
 wine "$chosen_folder/uninstall.exe" &
 wait_for 30 activate "Larkspur Uninstall" || fail "no uninstaller window"
-xdotool key alt+a Return
+wine "$probe" key alt+a
+wine "$probe" key return
 for _ in $(seq 100); do
     [[ -e $chosen_folder || -e $settings ]] || break
     sleep 0.2

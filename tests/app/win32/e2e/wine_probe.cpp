@@ -5,7 +5,7 @@
 //   activate TITLE  brings the top-level window with that title to the foreground
 //   activate-bar    brings the bar window to the foreground
 //   foreground      the title of the foreground window
-//   key NAME        types one key (escape or return) into the foreground window
+//   key NAME        types one key (escape, return or alt+LETTER) into the foreground window
 //   click-x         clicks the bar window's "X" button with the mouse
 //   message-box     prints the text of the "Larkspur" message box and presses its OK button
 //   message-box-shown  succeeds while a "Larkspur" message box is shown, and leaves it
@@ -14,8 +14,8 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -155,10 +155,23 @@ int Foreground() {
     return 0;
 }
 
-int Key(const char* name) {
-    const BYTE vk = std::strcmp(name, "escape") == 0 ? VK_ESCAPE : VK_RETURN;
-    keybd_event(vk, static_cast<BYTE>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC)), 0, 0);
-    keybd_event(vk, static_cast<BYTE>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC)), KEYEVENTF_KEYUP, 0);
+void Press(BYTE vk, DWORD flags) {
+    keybd_event(vk, static_cast<BYTE>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC)), flags, 0);
+}
+
+// "alt+X" is Alt held over the letter X: a control's access key.
+int Key(const std::string& name) {
+    if (name.size() == 5 && name.starts_with("alt+") && std::isalpha(name[4]) != 0) {
+        const auto letter = static_cast<BYTE>(std::toupper(name[4]));
+        Press(VK_MENU, 0);
+        Press(letter, 0);
+        Press(letter, KEYEVENTF_KEYUP);
+        Press(VK_MENU, KEYEVENTF_KEYUP);
+        return 0;
+    }
+    const BYTE vk = name == "escape" ? VK_ESCAPE : VK_RETURN;
+    Press(vk, 0);
+    Press(vk, KEYEVENTF_KEYUP);
     return 0;
 }
 
