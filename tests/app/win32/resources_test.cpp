@@ -85,6 +85,9 @@ TEST(Manifest, DeclaresNoDependencyAndNoExecutionLevel) {
     EXPECT_EQ(manifest.find("trustInfo"), std::string::npos);
 }
 
+// RT_GROUP_ICON, in the form the ANSI calls take.
+const LPCSTR kGroupIcon = MAKEINTRESOURCEA(14);
+
 BOOL CALLBACK KeepFirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR first) {
     *reinterpret_cast<std::string*>(first) = IS_INTRESOURCE(name) ? "#" : name;
     return FALSE;
@@ -95,16 +98,15 @@ TEST(Icons, TheApplicationIconComesFirstAndTheBarWindowHasNone) {
     EXPECT_EQ(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(128)), nullptr);
 
     std::string first;
-    EnumResourceNamesA(nullptr, MAKEINTRESOURCEA(14), KeepFirstName,
-                       reinterpret_cast<LONG_PTR>(&first));
+    EnumResourceNamesA(nullptr, kGroupIcon, KeepFirstName, reinterpret_cast<LONG_PTR>(&first));
     EXPECT_EQ(first, "LARKSPUR");
 
     // The group's directory: three WORDs, then a 14-byte entry per picture, its width first
     // (0 for 256 pixels).
-    const HRSRC group = FindResourceA(nullptr, "LARKSPUR", MAKEINTRESOURCEA(14));
+    const HRSRC group = FindResourceA(nullptr, "LARKSPUR", kGroupIcon);
     ASSERT_NE(group, nullptr);
     const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, group)));
-    const WORD count = bytes[4] | (bytes[5] << 8);
+    const auto count = static_cast<WORD>(bytes[4] | (bytes[5] << 8));
     ASSERT_EQ(SizeofResource(nullptr, group), 6U + count * 14U);
     std::vector<int> widths;
     for (WORD i = 0; i < count; ++i) {
