@@ -40,6 +40,9 @@ test_packages=(
                                            # for the GNOME end-to-end run,
     xdg-desktop-portal xdg-desktop-portal-gnome  # and the desktop portal with GNOME's backend
     kwin-wayland                           # KDE's compositor for the KWin end-to-end run
+    pcscd                                  # the smart-card daemon, started in the PC/SC end-to-end runs
+    vsmartcard-vpcd                        # pcscd's virtual reader, which the PC/SC emulator's card joins
+    pcsc-tools                             # pcsc_scan: what pcscd sees, when a PC/SC run fails
 )
 
 case "${1:-all}" in
