@@ -194,7 +194,7 @@ TEST(SettingsFile, AFileThatCannotBeReadIsAnError) {
 // Runs the settings options on `arguments` over a settings file with `fileText`.
 Settings FromCommandLine(std::vector<std::string> arguments, const std::string& fileText) {
     const lk::ScratchFolder folder;
-    const std::string file = folder.File("larkspur.toml");
+    const std::string file = folder.File("larkspur_settings_test.toml");
     std::ofstream(file, std::ios::binary) << fileText;
     CLI::App app;
     const SettingsOptions options(app);
