@@ -1,4 +1,5 @@
-// The poll cycle: the bar window's timer handler, run once per tick on the user-interface thread.
+// The poll cycle: the bar window's timer handler, run once per tick on the user-interface thread,
+// and the reads the PC/SC watch hands over to that thread.
 
 #include <string>
 
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr const char* kNoTagText = "----";
+constexpr const char* kNoPcscReaderText = "No PC/SC reader";
+constexpr const char* kWaitingForCardText = "Waiting for a card";
+constexpr const char* kUnreadCardText = "Card not read";
 constexpr const char* kNoTargetText = "No target window: ";
 // With a target, the engine brings a matching window to the front when another one has the
 // focus, after this many seconds: at once, since the tick is the user's wait already.
@@ -28,6 +32,17 @@ const char* TextOrNull(const std::string& text) {
 }  // namespace
 
 void CLarkspurDlg::OnTimer(lk::UINT_PTR) {
+    if (!m_policy.OncePerPresentation(true)) {
+        for (const auto& [reader, uid] : m_pcscHeld) {
+            OnCardRead(uid);
+        }
+    }
+    if (m_policy.readerKind != ReaderKind::kPcsc) {
+        TickModule();
+    }
+}
+
+void CLarkspurDlg::TickModule() {
     if (ConnectReader() != CONNECT_OK) {
         m_presentations.TickWithoutTag();
         return;
@@ -43,10 +58,50 @@ void CLarkspurDlg::OnTimer(lk::UINT_PTR) {
     Default();
 }
 
+void CLarkspurDlg::OnReaderEvents() {
+    for (const PcscEvent& event : m_pPcsc->TakeEvents()) {
+        switch (event.kind) {
+            case PcscEvent::Kind::kReaders:
+                m_nPcscReaders = event.readers;
+                // Without a PC/SC reader, a reader of any kind leaves the text to the module.
+                if (m_pcscHeld.empty() &&
+                    (m_nPcscReaders > 0 || m_policy.readerKind == ReaderKind::kPcsc)) {
+                    ShowText(m_nPcscReaders > 0 ? kWaitingForCardText : kNoPcscReaderText);
+                }
+                break;
+            case PcscEvent::Kind::kRead:
+                m_pcscHeld[event.reader] = event.text;
+                OnCardRead(event.text);
+                break;
+            case PcscEvent::Kind::kUnread:
+                theApp.Tell("the card at " + event.reader + " was not read: " + event.text);
+                ShowText(kUnreadCardText);
+                break;
+            case PcscEvent::Kind::kRemoved:
+                m_pcscHeld.erase(event.reader);
+                if (m_pcscHeld.empty() && m_nPcscReaders > 0) {
+                    ShowText(kWaitingForCardText);
+                }
+                break;
+            case PcscEvent::Kind::kNotice:
+                theApp.Tell(event.text);
+                break;
+        }
+    }
+}
+
+void CLarkspurDlg::OnCardRead(const std::string& uid) {
+    const std::string id = FormatId(uid, m_policy.format, m_policy.hexCase, IdSource::kPcsc);
+    const bool typed = TypeRead(id);
+    if (ReadLog* log = theApp.GetReadLog()) {
+        log->Append(ReadLog::Now(), id, typed ? "typed" : "no-window");
+    }
+}
+
 void CLarkspurDlg::OnTagRead(const std::string& storedId) {
     const std::string id = FormatId(storedId, m_policy.format, m_policy.hexCase);
     ReadLog* log = theApp.GetReadLog();
-    if (m_policy.oncePerPresentation && !m_presentations.ReadIsNew(id)) {
+    if (m_policy.OncePerPresentation(false) && !m_presentations.ReadIsNew(id)) {
         ShowText(m_policy.outputTemplate.Expanded(id));
         if (log != nullptr) {
             log->Append(ReadLog::Now(), id, "suppressed");

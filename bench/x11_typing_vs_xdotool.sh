@@ -12,7 +12,13 @@ for tool in Xvfb xdotool; do
 done
 work=$(mktemp -d)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$work"' EXIT
+# shellcheck disable=SC2317  # run by the EXIT trap
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 mkfifo "$work/displayfd"
 exec {display_pipe}<>"$work/displayfd"

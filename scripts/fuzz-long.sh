@@ -4,6 +4,6 @@
 # stops nothing; the summary at the end names it.
 #   scripts/fuzz-long.sh [--runs N | --seconds S] [target ...]
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 (($# > 0)) || set -- --runs 10000000
 nice -n 19 bash scripts/fuzz.sh --jobs "$(nproc)" "$@"

@@ -22,6 +22,7 @@ test_packages=(
     libbenchmark-dev                       # benchmarks
     clang libclang-rt-14-dev               # fuzz targets: libFuzzer and the sanitizer runtimes
     clang-format clang-tidy                # lint: formatting and static checks in the test command
+    shellcheck                             # lint: the shell scripts
     x11-utils imagemagick                  # window checks and screenshots in end-to-end runs
     xdotool                                # window activation in end-to-end runs; typing benchmark
     x11-xkb-utils                          # setxkbmap: the layouts in end-to-end runs

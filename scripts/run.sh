@@ -26,6 +26,7 @@ build=build/app
 helpers=()
 larkspur_pid=
 work=
+# shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
     if [[ -n $larkspur_pid ]] && kill -0 "$larkspur_pid" 2>/dev/null; then
         kill -TERM "$larkspur_pid" 2>/dev/null || true

@@ -6,9 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Windows programs need a display for their windows; a virtual one when there is none.
+# Windows programs need a display for their windows; a virtual one when there is none, on a
+# number the X server picks itself, so that runs beside this one never race for the same.
 if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash scripts/with-wine.sh "$@"
+    exec bash tests/platform/x11/with_xvfb.sh bash scripts/with-wine.sh "$@"
 fi
 
 if [[ -z "${WINEPREFIX:-}" ]]; then

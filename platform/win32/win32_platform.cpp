@@ -30,6 +30,7 @@ Platform Win32Platform::Parts() {
         .readerDriver = readerDriver_.get(),
         .statusDisplay = &statusDisplay_,
         .dialogToolkit = &dialogToolkit_,
+        .smartCard = &smartCard,
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The Windows platform: user32's keyboard and windows, the millisecond clock and the D2XX library.
+// The Windows platform: user32's keyboard and windows, the millisecond clock, the D2XX library and
+// winscard.dll.
 // The status display and the dialog toolkit belong to the program, which passes them in.
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_keyboard.h"
 #include "platform/win32/win32_window_services.h"
+#include "platform/win32/winscard_smart_card.h"
 
 namespace lk {
 
@@ -25,6 +27,7 @@ public:
     Win32Clock clock;
     Win32Keyboard keyboard;
     Win32WindowServices windowServices;
+    WinscardSmartCard smartCard;
 
 private:
     std::unique_ptr<Ftd2xxDriver> readerDriver_;

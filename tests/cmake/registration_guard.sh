@@ -29,6 +29,6 @@ if output=$(env -u LARKSPUR_WINE_SESSION bash "$root/cmake/wine-emulator.sh" som
     echo "FAIL: the emulator ran a program outside scripts/with-wine.sh" >&2
     exit 1
 fi
-grep -q "larkspur_add_gtest()" <<<"$output" && grep -q "scripts/with-wine.sh" <<<"$output" ||
+{ grep -q "larkspur_add_gtest()" <<<"$output" && grep -q "scripts/with-wine.sh" <<<"$output"; } ||
     { echo "$output"; echo "FAIL: the emulator's refusal does not name the fix" >&2; exit 1; }
 echo "the Windows emulator refuses to run outside scripts/with-wine.sh and names the fix"

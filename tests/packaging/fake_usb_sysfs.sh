@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Lays out, under the directory $1, the sysfs entries udevadm reads for two FTDI USB serial
 # adapters and one other USB device: the Velmor-TQ9 module at 1-1 (ttyUSB0), another FTDI adapter
 # at 1-2 (ttyUSB1, product "FT232R USB UART") and a keyboard at 1-3. Each device directory has its

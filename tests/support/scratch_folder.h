@@ -16,8 +16,8 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string stem = std::string("larkspur-") +
-                                 (test != nullptr ? test->name() : "test") + "-";
+        const std::string stem =
+            std::string("larkspur-") + (test != nullptr ? test->name() : "test") + "-";
         std::random_device entropy;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::filesystem::path candidate =

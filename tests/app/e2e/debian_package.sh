@@ -46,8 +46,8 @@ for file in /usr/bin/larkspur /usr/bin/larkspur-emulator /usr/lib/udev/rules.d/6
     [[ -e $file ]] || { echo "FAIL: the package did not install $file" >&2; exit 1; }
 done
 grant=/usr/share/applications/larkspur-kwin-grant.desktop
-grep -qx 'Exec=/usr/bin/larkspur' "$grant" &&
-    grep -q '^X-KDE-Wayland-Interfaces=.*org_kde_kwin_fake_input' "$grant" ||
+{ grep -qx 'Exec=/usr/bin/larkspur' "$grant" &&
+    grep -q '^X-KDE-Wayland-Interfaces=.*org_kde_kwin_fake_input' "$grant"; } ||
     { echo "FAIL: $grant does not grant KWin's fake input to /usr/bin/larkspur" >&2; exit 1; }
 grep -q 'TAG+="uaccess"' /usr/lib/udev/rules.d/60-larkspur-reader.rules ||
     { echo "FAIL: the udev rule does not give the port to the seat's user" >&2; exit 1; }

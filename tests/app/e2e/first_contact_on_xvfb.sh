@@ -30,14 +30,16 @@ done
 [[ $(id -u) == 0 ]] || skip "needs root to run larkspur as a separate normal user"
 
 # The normal user: made here when missing, in no supplementary group (no dialout, no tty).
-user=larkspur-e2e
+user="larkspur-e2e"
 if ! id "$user" >/dev/null 2>&1; then
+    # A run beside this one may add it at the same moment.
     useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" ||
-        skip "cannot add the user $user"
+        id "$user" >/dev/null 2>&1 || skip "cannot add the user $user"
 fi
 uid=$(id -u "$user") gid=$(id -g "$user")
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(dirname "$0")/../asan.supp"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(dirname "$0")/../asan.supp"
+export ASAN_OPTIONS
 work=$(mktemp -d)
 chmod 755 "$work"
 runtime=$work/runtime
@@ -167,6 +169,7 @@ grep -q "It is held by hold_port (process $holder). Close that program." "$out/l
     fail "the message does not name the holder"
 kill "$holder"
 wait "$holder" 2>/dev/null || true
+# shellcheck disable=SC2016  # the condition is evaluated anew at each try
 wait_for 50 eval '[[ $(told "is open now" "$out/larkspur-1.log") == 2 ]]' ||
     fail "the port's return was not told"
 

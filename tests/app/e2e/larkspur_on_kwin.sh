@@ -35,11 +35,12 @@ id_line="$tag\\r\\n"
 
 # Switches KWin to a layout and waits until the recorder's keyboard has it, by its name in
 # xkeyboard-config.
+last_layout_is() { [[ $({ grep "^layout: " "$1" || true; } | tail -n 1) == "layout: $2" ]]; }
 switch_layout() {
-    local name log=$work/$2
+    local name
     case $1 in us) name="English (US)" ;; de) name=German ;; fr) name=French ;; esac
     kwin_layout "$1"
-    wait_for 50 eval '[[ $({ grep "^layout: " "$log" || true; } | tail -n 1) == "layout: $name" ]]' ||
+    wait_for 50 last_layout_is "$work/$2" "$name" ||
         fail "KWin did not switch to $1"
 }
 
@@ -75,7 +76,7 @@ for route in fake-input auto; do
     status=0
     run "$work/ungranted-larkspur" --keyboard-backend "$route" >"$work/ungranted.out" 2>&1 ||
         status=$?
-    [[ $status != 0 ]] && grep -q "X-KDE-Wayland-Interfaces" "$work/ungranted.out" ||
+    { [[ $status != 0 ]] && grep -q "X-KDE-Wayland-Interfaces" "$work/ungranted.out"; } ||
         fail "an ungranted larkspur ($route) did not tell why it cannot type (status $status)"
 done
 
@@ -101,6 +102,7 @@ echo none >&"$emulator_in"
 sleep 1.5
 count=$(ids_in recorder-one.log)
 kwin_layout us,fr
+# shellcheck disable=SC2016  # the condition is evaluated anew at each try
 wait_for 50 eval '[[ $(grep -c "^layout: " "$work/recorder-one.log") -ge 5 ]]' ||
     fail "KWin did not take the layouts us,fr"
 kwin_active_layout 1 || fail "KWin did not switch to its second layout"
@@ -162,6 +164,7 @@ bar_window() {
     run env DISPLAY="$xdisplay" xwininfo -root -tree |
         awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'
 }
+# shellcheck disable=SC2016  # the condition is evaluated anew at each try
 wait_for 100 eval '[[ -n $(bar_window) ]]' || fail "no X11 bar window: $(cat "$work/larkspur.log")"
 grep -q "fake input" "$work/larkspur.log" || fail "larkspur left fake input: $(cat "$work/larkspur.log")"
 corner=$(run env DISPLAY="$xdisplay" xwininfo -id "$(bar_window)" |

@@ -143,7 +143,7 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     layout=us
     start_mutter "$layout"
     # The dialog opens with the focus before its device list; Tab Tab reaches Cancel.
-    round=portal-refused
+    round="portal-refused"
     start_larkspur
     wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
     run "$work/bin/mutter_keys" 15 15 28
@@ -154,7 +154,7 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     grep -q 'permission to control the keyboard was refused' "$work/larkspur-$round.log" ||
         fail "the refusal was not said: $(cat "$work/larkspur-$round.log")"
     # Tab to the keyboard's box, Space ticks it, Tab Tab reach Share, Return.
-    round=portal-allowed
+    round="portal-allowed"
     start_larkspur
     wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
     run "$work/bin/mutter_keys" 15 57 15 15 28
@@ -165,7 +165,7 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     # The portal goes away under a running larkspur (its service restarts on the next call and
     # knows the session no more): larkspur says that its session ended, types nothing more, and
     # runs on until it is ended.
-    round=portal-lost
+    round="portal-lost"
     start_larkspur
     wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
     run "$work/bin/mutter_keys" 15 57 15 15 28
@@ -190,7 +190,7 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     portal_note+=", the portal's loss told"
     # The token the portal gave for the next start, where the user is not asked again.
     if [[ -s $work/.local/state/larkspur/remote-desktop-token ]]; then
-        round=portal-restored
+        round="portal-restored"
         start_larkspur
         wait_for 150 started || fail "larkspur did not start with the kept permission"
         ! grep -q 'allow it' "$work/larkspur-$round.log" || fail "asked again despite the token"

@@ -76,7 +76,7 @@ expect_route 'virtual keyboard'
 status=0
 run "$larkspur" --sysfs "$work/module/sys" --dev "$work/module/dev" >"$work/second.out" 2>&1 ||
     status=$?
-[[ $status == 1 ]] && grep -q "already running on display wayland-" "$work/second.out" ||
+{ [[ $status == 1 ]] && grep -q "already running on display wayland-" "$work/second.out"; } ||
     fail "a second larkspur on the same Wayland session did not refuse (status $status)"
 bar=$(window_rect larkspur)
 [[ $bar == '{"x":0,"y":0,'* ]] || fail "the bar window is not at the top left: $bar"
@@ -135,7 +135,7 @@ echo "--- SIGTERM while typing"
 sway_command '[app_id=RecOne] focus'
 mv "$work/unplugged" "$port"
 : >"$work/recorder-one.log.text"
-wait_for 60 eval '[[ -s $work/recorder-one.log.text ]]' || fail "typing did not start again"
+wait_for 60 test -s "$work/recorder-one.log.text" || fail "typing did not start again"
 kill -TERM "$larkspur_pid"
 wait_for 50 eval "! kill -0 $larkspur_pid 2>/dev/null" || fail "SIGTERM did not end larkspur"
 status=0

@@ -28,9 +28,10 @@ done
 unshare -m true 2>/dev/null || skip "unshare -m is not permitted here (needs root)"
 
 # Only matters to sanitizer builds: the X keyboard library's known string read.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(dirname "$0")/../asan.supp"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(dirname "$0")/../asan.supp"
+export ASAN_OPTIONS
 export XDG_RUNTIME_DIR=$out/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The emulated module's tree lives on a tmpfs that the namespace binds as its /sys, so that
 # removing the port here unplugs it there.
@@ -53,10 +54,11 @@ bar_window() {
 }
 bar_present() { [[ -n $(bar_window) ]]; }
 
-# Pictures of the bar window in each state, drawn by the same toolkit on the same display.
+# Pictures of the bar window in each state, drawn by the same toolkit on the same display:
+# reference NAME TEXT STATE [ID] shows STATE with show_bar_state, which says TEXT.
 reference() {
-    local name=$1
-    shift
+    local name=$1 expected_text=$2
+    shift 2
     "$show_bar" "$@" >"$out/reference-$name.out" 2>&1 &
     local pid=$!
     wait_for 100 grep -q "^bar window: $expected_text\$" "$out/reference-$name.out" ||
@@ -68,9 +70,9 @@ reference() {
     wait_for 50 eval '! bar_present' || fail "the reference bar window stayed"
 }
 tag=E00401508A3C217F
-expected_text='No TQ9 Detected' reference none none
-expected_text='----' reference empty empty
-expected_text="$tag\\\\r\\\\n" reference tag tag "$tag"
+reference none 'No TQ9 Detected' none
+reference empty '----' empty
+reference tag "$tag\\\\r\\\\n" tag "$tag"
 
 # Whether the real bar window looks as in state $1 (a few seconds' grace for the next tick).
 bar_shows() {

@@ -29,9 +29,10 @@ for tool in Xvfb openbox unshare xdotool xwininfo xprop import; do
 done
 unshare -m true 2>/dev/null || skip "unshare -m is not permitted here (needs root)"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(dirname "$0")/../asan.supp"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(dirname "$0")/../asan.supp"
+export ASAN_OPTIONS
 export XDG_RUNTIME_DIR=$out/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 # No settings file of the user's may leak into the runs.
 export XDG_CONFIG_HOME=$out/config
 
@@ -121,6 +122,7 @@ start_larkspur once --settings "$out/once.toml"
 sleep 0.5
 focus_on "$one"
 echo "tag $tag" >&"$emulator_in"
+# shellcheck disable=SC2016  # the condition is evaluated anew at each try
 wait_for 50 eval '[[ $(last_text recorder-one) == "$decimal\\x09" ]]' ||
     fail "recorder one got '$(last_text recorder-one)', not the decimal ID and a Tab"
 sleep 5
@@ -130,6 +132,7 @@ import -window root "$out/screen-once.png"
 echo none >&"$emulator_in"
 sleep 2.5
 echo "tag $tag" >&"$emulator_in"
+# shellcheck disable=SC2016  # the condition is evaluated anew at each try
 wait_for 50 eval '[[ $(last_text recorder-one) == "$decimal\\x09$decimal\\x09" ]]' ||
     fail "the tag presented again was not typed again: '$(last_text recorder-one)'"
 stop_larkspur
@@ -149,6 +152,7 @@ start_larkspur target --target-title "recorder two"
 sleep 0.5
 focus_on "$one"
 echo "tag $tag" >&"$emulator_in"
+# shellcheck disable=SC2016  # the condition is evaluated anew at each try
 wait_for 50 eval '[[ $(last_text recorder-two) == "$tag\\r\\n"* ]]' ||
     fail "recorder two got '$(last_text recorder-two)'"
 echo none >&"$emulator_in"

@@ -34,7 +34,7 @@ rules=/usr/share/X11/xkb/rules/evdev.lst
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$here/../asan.supp"
 export XDG_RUNTIME_DIR=$out/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 fake_parent=/dev/shm
 [[ -d $fake_parent && -w $fake_parent ]] || fake_parent=${TMPDIR:-/tmp}

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end runs.
 
 # Waits until a command succeeds, at most $1 tenths of a second.

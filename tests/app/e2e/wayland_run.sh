@@ -1,3 +1,6 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154  # work, as_user, environment, recorder, id_line: set by the script that sources this one
+# shellcheck disable=SC2034  # emulator_in: written to by the script that sources this one
 # Sourced by the end-to-end runs on a Wayland compositor (headless sway, KWin, mutter), after the
 # compositor's own script: how they skip and fail, wait, start the emulated module and a
 # recorder, and read what a recorder received.

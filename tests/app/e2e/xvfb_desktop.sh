@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154  # out: set by the script that sources this one
 # Sourced by the end-to-end runs on X11: a virtual display with a window manager, as a desktop
 # user has one.
 # Needs: fail() and $out from the caller, and a pids array its cleanup kills.

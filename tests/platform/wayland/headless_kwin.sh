@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # xdisplay: read by the script that sources this one
 # Sourced by the KWin end-to-end runs: starts KDE's compositor on a virtual screen with a private
 # D-Bus session in a fresh work directory, as an unprivileged user when run as root, and defines
 # how to run programs in its session (run, spawn: see session_user.sh).
@@ -33,6 +35,7 @@ start_kwin() {
     kwin_layout us
 
     # KWin takes the programs it starts as single words.
+    # shellcheck disable=SC2016  # $DISPLAY is the started program's, not ours
     printf '#!/bin/sh\necho "$DISPLAY" > %s/xdisplay\n' "$work" >"$work/bin/tell-display"
     chmod a+rx "$work/bin/tell-display"
 

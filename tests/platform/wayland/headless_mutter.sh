@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # wayland_display: read by the script that sources this one
 # Sourced by the mutter end-to-end run: a private D-Bus session bus and a headless mutter on it,
 # as GNOME runs mutter, in a fresh work directory (session_user.sh). The bus stands in for the
 # system bus as well, where a standalone mutter reads its keyboard layout from

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # xdisplay: read by the script that sources this one
 # Sourced by the Wayland end-to-end runs and benchmarks: starts a headless sway in a fresh work
 # directory (session_user.sh) and defines how to run programs in its session.
 # Needs: skip() and fail() from the caller. Sets: work, run, spawn, pids (kill them at exit with

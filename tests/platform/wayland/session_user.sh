@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that start a headless compositor: a fresh work directory and the user
 # the session runs as. Compositors refuse to run as root or should not, so as root the session
 # belongs to a dedicated unprivileged user, made when missing.
@@ -14,9 +15,11 @@ prepare_session() {
     as_user=()
     if [[ $(id -u) == 0 ]]; then
         local user=larkspur-e2e
+        # A run beside this one may add it at the same moment.
         id -u "$user" >/dev/null 2>&1 ||
             useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-                "$user" || skip "cannot add the user $user that the session runs as"
+                "$user" || id -u "$user" >/dev/null 2>&1 ||
+            skip "cannot add the user $user that the session runs as"
         chown "$user:" "$work"
         as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
     fi

@@ -7,7 +7,8 @@ set -euo pipefail
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
 
 # Only matters to sanitizer builds: the X keyboard library's known string read.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/../../app/asan.supp"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/../../app/asan.supp"
+export ASAN_OPTIONS
 
 fifo=$(mktemp -u)
 mkfifo "$fifo"

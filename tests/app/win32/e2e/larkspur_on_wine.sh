@@ -10,7 +10,7 @@
 set -euo pipefail
 
 if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$@"
+    exec bash "$(dirname "$0")/../../../platform/x11/with_xvfb.sh" bash "$0" "$@"
 fi
 
 larkspur=$(realpath "$1") library=$(realpath "$2") target=$(realpath "$3")
@@ -87,7 +87,7 @@ ticks=$((${#received} / ${#once}))
 expected=""
 for _ in $(seq "$ticks"); do expected+=$once; done
 echo "received $ticks times: $(printf '%s' "$once" | od -An -c | tr -s ' \n' ' ')"
-((ticks >= 2)) && [[ "$received" == "$expected" ]] ||
+{ ((ticks >= 2)) && [[ "$received" == "$expected" ]]; } ||
     fail "the received text is not the ID and CR LF once per tick: $(od -An -c "$work/received.txt")"
 
 echo "--- a tagged tick's cost against the sum of its sleeps"
@@ -207,7 +207,7 @@ done
 pid=$!
 wait_for 30 message-box || fail "no message box for a wrong argument"
 echo "$probed"
-grep -q "maybe" <<<"$probed" && grep -q "try --help" <<<"$probed" ||
+{ grep -q "maybe" <<<"$probed" && grep -q "try --help" <<<"$probed"; } ||
     fail "a wrong argument was not told"
 wait_exit "$pid" 10 || fail "a wrong argument did not end the program"
 ((status == 2)) || fail "a wrong argument ended with $status"

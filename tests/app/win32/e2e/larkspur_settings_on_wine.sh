@@ -8,7 +8,7 @@
 set -euo pipefail
 
 if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$@"
+    exec bash "$(dirname "$0")/../../../platform/x11/with_xvfb.sh" bash "$0" "$@"
 fi
 
 larkspur=$(realpath "$1") library=$(realpath "$2") target=$(realpath "$3") probe=$(realpath "$4")

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$@"
+    exec bash "$(dirname "$0")/../../../platform/x11/with_xvfb.sh" bash "$0" "$@"
 fi
 for tool in setxkbmap xdotool xset; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034,SC2154  # probe comes from the sourcing script; probed and status go to it
 # Sourced by the end-to-end runs under Wine, after $probe names wine_probe.exe: how they fail,
 # and how they wait for a window or a program.
 
