@@ -59,7 +59,7 @@ bar_present() { [[ -n $(bar_window) ]]; }
 
 "$recorder" "PCSC Recorder" PcscRec "$out/recorder.log" >/dev/null &
 pids+=($!)
-wait_for 50 grep -q '^ready' "$out/recorder.log" || fail "the recording window did not start"
+wait_for 50 grep -qs '^ready' "$out/recorder.log" || fail "the recording window did not start"
 recorder_window=$(awk '/^ready/ {print $2}' "$out/recorder.log")
 # Gives the recording window the focus and waits until the manager says it has it.
 focus_recorder() {
