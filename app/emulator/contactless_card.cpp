@@ -29,7 +29,7 @@ std::vector<std::uint8_t> ContactlessCard::Atr() const {
     // TS, T0 (TD1 follows, 15 historical bytes), TD1 (T=0, TD2 follows), TD2 (T=1); then a
     // category indicator, the application identifier (PC/SC's RID, the storage-card PIX:
     // ISO 14443-A part 3 and the card name) and four bytes for future use.
-    Bytes atr = {0x3B, 0x8F, 0x80, 0x01, 0x80, 0x4F, 0x0C, 0xA0, 0x00, 0x00,
+    Bytes atr = {0x3B, 0x8F, 0x80, 0x01, 0x80,     0x4F, 0x0C, 0xA0, 0x00, 0x00,
                  0x03, 0x06, 0x03, 0x00, cardName, 0x00, 0x00, 0x00, 0x00};
     std::uint8_t check = 0;
     for (std::size_t i = 1; i < atr.size(); ++i) {
@@ -70,8 +70,9 @@ std::optional<std::vector<std::uint8_t>> ContactlessCard::Respond(
         case Answer::kNotSupported:
             return WithStatus({}, 0x6A, 0x81);
         case Answer::kShort:
-            return WithStatus(Bytes(uid_.begin(), uid_.begin() + std::min<std::size_t>(3, uid_.size())),
-                              0x90, 0x00);
+            return WithStatus(
+                Bytes(uid_.begin(), uid_.begin() + std::min<std::size_t>(3, uid_.size())), 0x90,
+                0x00);
         case Answer::kLong: {
             Bytes stretched = uid_;
             while (stretched.size() < 11) {

@@ -14,14 +14,14 @@ class ContactlessCard {
 public:
     // How the card answers Get Data for its UID.
     enum class Answer {
-        kUid,          // the UID and 90 00
-        kWarning,      // the UID and 62 82 (end of data before Le bytes)
-        kWrongLength,  // 6C and the UID's length, no data
-        kFailed,       // 63 00, no data
-        kNotSupported, // 6A 81, no data
-        kShort,        // the UID cut to three bytes and 90 00
-        kLong,         // the UID stretched to eleven bytes and 90 00
-        kVanish,       // no answer: the card leaves the field mid-read
+        kUid,           // the UID and 90 00
+        kWarning,       // the UID and 62 82 (end of data before Le bytes)
+        kWrongLength,   // 6C and the UID's length, no data
+        kFailed,        // 63 00, no data
+        kNotSupported,  // 6A 81, no data
+        kShort,         // the UID cut to three bytes and 90 00
+        kLong,          // the UID stretched to eleven bytes and 90 00
+        kVanish,        // no answer: the card leaves the field mid-read
     };
 
     explicit ContactlessCard(std::vector<std::uint8_t> uid, Answer answer = Answer::kUid);
@@ -30,7 +30,8 @@ public:
     // 1K for a 4-byte UID, Ultralight otherwise), closed by their check byte.
     std::vector<std::uint8_t> Atr() const;
     // The response APDU (data and status word) to `command`, or nothing when the card vanishes.
-    std::optional<std::vector<std::uint8_t>> Respond(const std::vector<std::uint8_t>& command) const;
+    std::optional<std::vector<std::uint8_t>> Respond(
+        const std::vector<std::uint8_t>& command) const;
 
     const std::vector<std::uint8_t>& Uid() const { return uid_; }
 

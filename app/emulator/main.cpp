@@ -237,7 +237,8 @@ int main(int argc, char** argv) {
         card.demo = demo;
         return lk::RunPcscEmulator(card, g_stop);
     }
-    if (card.port != lk::PcscEmulatorOptions{}.port || card.host != lk::PcscEmulatorOptions{}.host ||
+    if (card.port != lk::PcscEmulatorOptions{}.port ||
+        card.host != lk::PcscEmulatorOptions{}.host ||
         card.answer != lk::ContactlessCard::Answer::kUid) {
         return UsageError("--port, --host and --answer need --pcsc");
     }

@@ -95,9 +95,8 @@ public:
             Report(event);
         }
         const std::vector<std::uint8_t> answer = session_->TakeOutput();
-        if (!answer.empty() &&
-            send(socket_, answer.data(), answer.size(), MSG_NOSIGNAL) !=
-                static_cast<ssize_t>(answer.size())) {
+        if (!answer.empty() && send(socket_, answer.data(), answer.size(), MSG_NOSIGNAL) !=
+                                   static_cast<ssize_t>(answer.size())) {
             std::cout << "vpcd closed the connection" << std::endl;
             Close();
             return Link::kDropped;
@@ -144,8 +143,8 @@ public:
         while (!stop && !quit_) {
             if (options_.demo && Clock::now() >= nextScene) {
                 demoHeld = !demoHeld;
-                Hold(demoHeld ? std::optional<std::vector<std::uint8_t>>(
-                                    std::vector<std::uint8_t>{0x04, 0xA2, 0x24, 0x5A, 0x3C, 0x5D, 0x80})
+                Hold(demoHeld ? std::optional<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{
+                                    0x04, 0xA2, 0x24, 0x5A, 0x3C, 0x5D, 0x80})
                               : std::nullopt);
                 nextScene = Clock::now() + std::chrono::seconds(demoHeld ? 4 : 3);
             }

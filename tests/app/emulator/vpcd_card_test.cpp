@@ -34,11 +34,11 @@ Bytes Framed(const Bytes& payload) {
 TEST(ContactlessCardTest, AtrIsTheStorageCardAtrOfItsKindWithItsCheckByte) {
     // The ATRs readers give these cards, check byte last.
     EXPECT_EQ(ContactlessCard(kUltralight).Atr(),
-              (Bytes{0x3B, 0x8F, 0x80, 0x01, 0x80, 0x4F, 0x0C, 0xA0, 0x00, 0x00, 0x03, 0x06, 0x03,
-                     0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x68}));
+              (Bytes{0x3B, 0x8F, 0x80, 0x01, 0x80, 0x4F, 0x0C, 0xA0, 0x00, 0x00,
+                     0x03, 0x06, 0x03, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x68}));
     EXPECT_EQ(ContactlessCard({0xDE, 0xAD, 0xBE, 0xEF}).Atr(),
-              (Bytes{0x3B, 0x8F, 0x80, 0x01, 0x80, 0x4F, 0x0C, 0xA0, 0x00, 0x00, 0x03, 0x06, 0x03,
-                     0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x6A}));
+              (Bytes{0x3B, 0x8F, 0x80, 0x01, 0x80, 0x4F, 0x0C, 0xA0, 0x00, 0x00,
+                     0x03, 0x06, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x6A}));
 }
 
 TEST(ContactlessCardTest, AnswersGetDataWithTheUidInTheOrderItHasIt) {
@@ -91,8 +91,7 @@ TEST(ContactlessCardTest, MisbehavingAnswersToGetData) {
 
 TEST(VpcdSessionTest, ServesAReadAsVpcdFramesItAcrossPieces) {
     VpcdSession session{ContactlessCard(kUltralight)};
-    const Bytes stream =
-        Join({Framed({0x01}), Framed({0x04}), Framed(kGetUid), Framed({0x00})});
+    const Bytes stream = Join({Framed({0x01}), Framed({0x04}), Framed(kGetUid), Framed({0x00})});
     // One byte at a time: no request may be served before all of it has come.
     std::vector<VpcdSession::Event> events;
     for (const std::uint8_t byte : stream) {
@@ -100,8 +99,7 @@ TEST(VpcdSessionTest, ServesAReadAsVpcdFramesItAcrossPieces) {
             events.push_back(event);
         }
     }
-    EXPECT_EQ(events,
-              (std::vector{VpcdSession::Event::kPowerOn, VpcdSession::Event::kPowerOff}));
+    EXPECT_EQ(events, (std::vector{VpcdSession::Event::kPowerOn, VpcdSession::Event::kPowerOff}));
     EXPECT_EQ(session.TakeOutput(), Join({Framed(ContactlessCard(kUltralight).Atr()),
                                           Framed(Join({kUltralight, {0x90, 0x00}}))}));
     EXPECT_TRUE(session.TakeOutput().empty());
