@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          "0123456789abcdef"));
     }
     for (const IdFormat format : {IdFormat::kDecimal, IdFormat::kDecimalReversed}) {
-        FUZZ_CHECK(AllOf(FormatId(judged.uid, format, HexCase::kUpper, IdSource::kPcsc),
-                         "0123456789"));
+        FUZZ_CHECK(
+            AllOf(FormatId(judged.uid, format, HexCase::kUpper, IdSource::kPcsc), "0123456789"));
     }
     return 0;
 }

@@ -85,7 +85,8 @@ void PcscWatch::TellHeldReader() {
 
 void PcscWatch::WaitToRetry() {
     std::unique_lock lock(mutex_);
-    stopped_.wait_for(lock, std::chrono::milliseconds(options_.retryMs), [this] { return stopping_; });
+    stopped_.wait_for(lock, std::chrono::milliseconds(options_.retryMs),
+                      [this] { return stopping_; });
 }
 
 bool PcscWatch::Establish() {
@@ -268,7 +269,8 @@ void PcscWatch::ReadCard(const std::string& reader) {
         if (Refused(connected)) {
             NoticeOnce(kPolkitRefusal);
         }
-        std::string why = "the reader could not connect to the card (" + StatusText(connected) + ")";
+        std::string why =
+            "the reader could not connect to the card (" + StatusText(connected) + ")";
         if (connected == scard::kSharingViolation) {
             why = "another program holds the card for itself";
         } else if (connected == scard::kUnresponsiveCard || connected == scard::kUnpoweredCard) {

@@ -79,8 +79,7 @@ void SimSmartCard::Unplug(const std::string& reader) {
     Wake();
 }
 
-void SimSmartCard::Present(const std::string& reader, std::vector<std::uint8_t> answer,
-                           bool mute) {
+void SimSmartCard::Present(const std::string& reader, std::vector<std::uint8_t> answer, bool mute) {
     const std::lock_guard lock(mutex_);
     Reader& entry = readers_.at(reader);
     entry.card = Card{std::move(answer), mute, ++presentations_};
@@ -185,8 +184,7 @@ ScardStatus SimSmartCard::ListReaders(ScardContext context, std::vector<std::str
 ScardStatus SimSmartCard::GetStatusChange(ScardContext context, std::uint32_t timeoutMs,
                                           std::span<ScardReaderState> states) {
     std::unique_lock lock(mutex_);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (const ScardStatus status = ContextStatus(context); status != scard::kSuccess) {
             return status;
@@ -275,8 +273,8 @@ ScardStatus SimSmartCard::Transmit(ScardCard card, std::uint32_t,
         reader->second.card->presentation != connection->second.presentation) {
         return scard::kRemovedCard;
     }
-    const bool getUid = std::equal(command.begin(), command.end(), std::begin(kGetUid),
-                                   std::end(kGetUid));
+    const bool getUid =
+        std::equal(command.begin(), command.end(), std::begin(kGetUid), std::end(kGetUid));
     response = getUid ? reader->second.card->answer : kNotSupported;
     return scard::kSuccess;
 }

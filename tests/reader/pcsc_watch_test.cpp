@@ -16,7 +16,8 @@ using Kind = PcscEvent::Kind;
 const std::string kAcr = "ACS ACR122U PICC Interface 00 00";
 const std::string kOmnikey = "HID Global OMNIKEY 5427 CK 01 00";
 const std::vector<std::uint8_t> kMifare = {0x04, 0xA2, 0x3B, 0x1C, 0x90, 0x00};
-const std::vector<std::uint8_t> kUltralight = {0x04, 0x52, 0x6A, 0x8A, 0x3C, 0x21, 0x80, 0x90, 0x00};
+const std::vector<std::uint8_t> kUltralight = {0x04, 0x52, 0x6A, 0x8A, 0x3C,
+                                               0x21, 0x80, 0x90, 0x00};
 
 PcscEvent Readers(std::size_t count) {
     return {Kind::kReaders, "", "", count};
@@ -89,8 +90,8 @@ TEST_F(PcscWatchTest, ReadersPluggedInAndOutAreFollowed) {
     EXPECT_EQ(Turns(watch), std::vector<PcscEvent>{Readers(2)});
     card.Present(kOmnikey, kUltralight);
     card.Present(kAcr, kMifare);
-    EXPECT_EQ(Turns(watch), (std::vector<PcscEvent>{Read(kAcr, "04A23B1C"),
-                                                    Read(kOmnikey, "04526A8A3C2180")}));
+    EXPECT_EQ(Turns(watch),
+              (std::vector<PcscEvent>{Read(kAcr, "04A23B1C"), Read(kOmnikey, "04526A8A3C2180")}));
     // A reader pulled out with its card: the card is gone too.
     card.Unplug(kAcr);
     EXPECT_EQ(Turns(watch), (std::vector<PcscEvent>{Removed(kAcr), Readers(1)}));
@@ -173,8 +174,8 @@ TEST_F(PcscWatchTest, WithNothingHappeningEveryWaitTimesOutAndATimeoutIsNoChange
 TEST_F(PcscWatchTest, PcscdGoneAndBackIsToldOnceAndReadingResumes) {
     card.SetNoServiceFix("install pcscd");
     PcscWatch watch(card, {.nameFilter = "", .requested = true, .retryMs = 0});
-    EXPECT_EQ(Turns(watch), (std::vector<PcscEvent>{{Kind::kNotice, "", "install pcscd"},
-                                                    Readers(0)}));
+    EXPECT_EQ(Turns(watch),
+              (std::vector<PcscEvent>{{Kind::kNotice, "", "install pcscd"}, Readers(0)}));
     EXPECT_EQ(Turns(watch), std::vector<PcscEvent>{});
 
     card.StartService();
