@@ -21,7 +21,9 @@ public:
     ReadLog* GetReadLog() const { return m_pReadLog.get(); }
     // Where what the user must know goes: each program has its own way of telling. Without a
     // sink, nothing is told.
-    void SetNoticeSink(std::function<void(const std::string&)> sink) { m_noticeSink = std::move(sink); }
+    void SetNoticeSink(std::function<void(const std::string&)> sink) {
+        m_noticeSink = std::move(sink);
+    }
     void Tell(const std::string& text) const {
         if (m_noticeSink) {
             m_noticeSink(text);

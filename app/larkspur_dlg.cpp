@@ -92,6 +92,10 @@ void CLarkspurDlg::OnCancel() {
     CDialog::OnCancel();
 }
 
+void CLarkspurDlg::OnDestroy() {
+    StopReaders();
+}
+
 void CLarkspurDlg::OnPaint() {
     if (!IsIconic()) {
         Default();

@@ -35,9 +35,10 @@ protected:
     const MessageMap* GetMessageMap() const override;
     void DoDataExchange(CDataExchange* pDX) override;
     lk::BOOL OnInitDialog() override;
-    // Both stop the PC/SC watch before the window goes.
+    // Each stops the PC/SC watch before the window goes: the watch posts to the window.
     void OnOK() override;
     void OnCancel() override;
+    void OnDestroy() override;
 
     void OnPaint();
     lk::HCURSOR OnQueryDragIcon();

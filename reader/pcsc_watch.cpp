@@ -55,8 +55,14 @@ bool PcscWatch::Passes(const std::string& reader) const {
 }
 
 void PcscWatch::Queue(PcscEvent event) {
-    const std::lock_guard lock(mutex_);
-    events_.push_back(std::move(event));
+    {
+        const std::lock_guard lock(mutex_);
+        events_.push_back(std::move(event));
+    }
+    // At once, not at the end of the turn: a turn may go on to wait for the next change.
+    if (wake_) {
+        wake_();
+    }
 }
 
 std::vector<PcscEvent> PcscWatch::TakeEvents() {
@@ -79,7 +85,8 @@ void PcscWatch::TellHeldReader() {
 
 void PcscWatch::WaitToRetry() {
     std::unique_lock lock(mutex_);
-    stopped_.wait_for(lock, std::chrono::milliseconds(kRetryMs), [this] { return stopping_; });
+    stopped_.wait_for(lock, std::chrono::milliseconds(options_.retryMs),
+                      [this] { return stopping_; });
 }
 
 bool PcscWatch::Establish() {
@@ -262,7 +269,8 @@ void PcscWatch::ReadCard(const std::string& reader) {
         if (Refused(connected)) {
             NoticeOnce(kPolkitRefusal);
         }
-        std::string why = "the reader could not connect to the card (" + StatusText(connected) + ")";
+        std::string why =
+            "the reader could not connect to the card (" + StatusText(connected) + ")";
         if (connected == scard::kSharingViolation) {
             why = "another program holds the card for itself";
         } else if (connected == scard::kUnresponsiveCard || connected == scard::kUnpoweredCard) {
@@ -305,14 +313,6 @@ void PcscWatch::Start(std::function<void()> wake) {
                 }
             }
             Step();
-            bool queued = false;
-            {
-                const std::lock_guard lock(mutex_);
-                queued = !events_.empty();
-            }
-            if (queued) {
-                wake_();
-            }
         }
     });
 }

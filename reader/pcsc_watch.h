@@ -51,6 +51,8 @@ struct PcscWatchOptions {
     // The user asked for PC/SC readers: a missing resource manager is worth telling. Without
     // that, a system without PC/SC is simply one without such readers.
     bool requested = false;
+    // How long the watch waits before trying an absent resource manager again.
+    std::uint32_t retryMs = 1000;
 };
 
 class PcscWatch {
@@ -58,8 +60,6 @@ public:
     // The longest one wait lasts: a timeout is not a change; it only lets the watch look again
     // at whether it is to end, and at the readers where the notification reader is not offered.
     static constexpr std::uint32_t kWaitMs = 1000;
-    // How long the watch waits before trying an absent resource manager again.
-    static constexpr std::uint32_t kRetryMs = 1000;
 
     PcscWatch(lk::ISmartCard& smartCard, PcscWatchOptions options);
     ~PcscWatch();
@@ -72,8 +72,8 @@ public:
     // The events queued since the last call, oldest first. Any thread.
     std::vector<PcscEvent> TakeEvents();
 
-    // Runs Step on a thread of its own until Stop; `wake` is called on that thread after events
-    // were queued, and never after Stop has returned.
+    // Runs Step on a thread of its own until Stop; `wake` is called on that thread as each event
+    // is queued, and never after Stop has returned.
     void Start(std::function<void()> wake);
     void Stop();
 

@@ -14,6 +14,7 @@ run_packages=(
     libtomlplusplus-dev libcli11-dev       # settings file and command line (header-only)
     libsystemd-dev                         # sd-bus: GNOME's remote desktop, KWin's layout
     libwayland-dev                         # Wayland client library and wayland-scanner
+    libpcsclite-dev                        # PC/SC contactless readers, through pcscd's client library
     qt6-wayland                            # the bar window on a Wayland session without X
     xvfb xauth openbox                     # a virtual display with a window manager when there is none
 )

@@ -100,7 +100,8 @@ int main(int argc, char** argv) try {
         return 0;
     }
     theApp.SetOutputPolicy(settings.policy);
-    theApp.SetNoticeSink([](const std::string& text) { std::cerr << "larkspur: " << text << "\n"; });
+    theApp.SetNoticeSink(
+        [](const std::string& text) { std::cerr << "larkspur: " << text << "\n"; });
 
     if (!options.display.empty()) {
         setenv("DISPLAY", options.display.c_str(), 1);

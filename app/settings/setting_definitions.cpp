@@ -48,11 +48,12 @@ std::string Word(Enum choice, const std::pair<const char*, Enum> (&choices)[N]) 
     return "";
 }
 
-const std::pair<const char*, IdFormat> kFormats[] = {{"stored", IdFormat::kStored},
-                                                     {"as-read", IdFormat::kAsRead},
-                                                     {"decimal", IdFormat::kDecimal},
-                                                     {"reversed", IdFormat::kReversed},
-                                                     {"decimal-reversed", IdFormat::kDecimalReversed}};
+const std::pair<const char*, IdFormat> kFormats[] = {
+    {"stored", IdFormat::kStored},
+    {"as-read", IdFormat::kAsRead},
+    {"decimal", IdFormat::kDecimal},
+    {"reversed", IdFormat::kReversed},
+    {"decimal-reversed", IdFormat::kDecimalReversed}};
 const std::pair<const char*, ReaderKind> kReaderKinds[] = {
     {"auto", ReaderKind::kAuto}, {"tq9", ReaderKind::kTq9}, {"pcsc", ReaderKind::kPcsc}};
 const std::pair<const char*, HexCase> kHexCases[] = {{"upper", HexCase::kUpper},

@@ -25,8 +25,7 @@ static_assert(scard::kReaderUnavailable == static_cast<ScardStatus>(SCARD_E_READ
 static_assert(scard::kNoService == static_cast<ScardStatus>(SCARD_E_NO_SERVICE));
 static_assert(scard::kServiceStopped == static_cast<ScardStatus>(SCARD_E_SERVICE_STOPPED));
 static_assert(scard::kNoAccess == static_cast<ScardStatus>(SCARD_E_NO_ACCESS));
-static_assert(scard::kNoReadersAvailable ==
-              static_cast<ScardStatus>(SCARD_E_NO_READERS_AVAILABLE));
+static_assert(scard::kNoReadersAvailable == static_cast<ScardStatus>(SCARD_E_NO_READERS_AVAILABLE));
 static_assert(scard::kRemovedCard == static_cast<ScardStatus>(SCARD_W_REMOVED_CARD));
 static_assert(scard::kSecurityViolation == static_cast<ScardStatus>(SCARD_W_SECURITY_VIOLATION));
 static_assert(scard::kStateChanged == SCARD_STATE_CHANGED);
@@ -71,8 +70,8 @@ ScardStatus PcscLiteSmartCard::ListReaders(ScardContext context,
             return Status(result);
         }
         std::vector<char> names(length);
-        result = SCardListReaders(static_cast<SCARDCONTEXT>(context), nullptr, names.data(),
-                                  &length);
+        result =
+            SCardListReaders(static_cast<SCARDCONTEXT>(context), nullptr, names.data(), &length);
         if (result == SCARD_E_INSUFFICIENT_BUFFER) {
             continue;
         }
@@ -96,9 +95,8 @@ ScardStatus PcscLiteSmartCard::GetStatusChange(ScardContext context, std::uint32
         native[i].szReader = states[i].reader.c_str();
         native[i].dwCurrentState = states[i].currentState;
     }
-    const LONG result =
-        SCardGetStatusChange(static_cast<SCARDCONTEXT>(context), timeoutMs, native.data(),
-                             static_cast<DWORD>(native.size()));
+    const LONG result = SCardGetStatusChange(static_cast<SCARDCONTEXT>(context), timeoutMs,
+                                             native.data(), static_cast<DWORD>(native.size()));
     for (std::size_t i = 0; i < states.size(); ++i) {
         states[i].eventState = static_cast<std::uint32_t>(native[i].dwEventState);
     }
@@ -114,8 +112,8 @@ ScardStatus PcscLiteSmartCard::Connect(ScardContext context, const std::string& 
                                        ScardCard* card, std::uint32_t* activeProtocol) {
     SCARDHANDLE handle = 0;
     DWORD protocol = 0;
-    const LONG result = SCardConnect(static_cast<SCARDCONTEXT>(context), reader.c_str(),
-                                     shareMode, preferredProtocols, &handle, &protocol);
+    const LONG result = SCardConnect(static_cast<SCARDCONTEXT>(context), reader.c_str(), shareMode,
+                                     preferredProtocols, &handle, &protocol);
     *card = static_cast<ScardCard>(handle);
     *activeProtocol = static_cast<std::uint32_t>(protocol);
     return Status(result);
@@ -129,9 +127,9 @@ ScardStatus PcscLiteSmartCard::Transmit(ScardCard card, std::uint32_t protocol,
     const SCARD_IO_REQUEST header{protocol, sizeof(SCARD_IO_REQUEST)};
     response.assign(kLongestResponse, 0);
     DWORD length = kLongestResponse;
-    const LONG result = SCardTransmit(static_cast<SCARDHANDLE>(card), &header, command.data(),
-                                      static_cast<DWORD>(command.size()), nullptr,
-                                      response.data(), &length);
+    const LONG result =
+        SCardTransmit(static_cast<SCARDHANDLE>(card), &header, command.data(),
+                      static_cast<DWORD>(command.size()), nullptr, response.data(), &length);
     response.resize(result == SCARD_S_SUCCESS ? length : 0);
     return Status(result);
 }

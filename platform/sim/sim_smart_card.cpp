@@ -1,6 +1,7 @@
 #include "platform/sim/sim_smart_card.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace lk {
@@ -33,12 +34,23 @@ std::uint32_t WithoutChanged(std::uint32_t state) {
 void SimSmartCard::StartService() {
     const std::lock_guard lock(mutex_);
     running_ = true;
+    Wake();
 }
 
 void SimSmartCard::StopService() {
     const std::lock_guard lock(mutex_);
     running_ = false;
     EndContexts();
+    Wake();
+}
+
+void SimSmartCard::SetWaitsBlock(bool block) {
+    const std::lock_guard lock(mutex_);
+    waitsBlock_ = block;
+}
+
+void SimSmartCard::Wake() {
+    changed_.notify_all();
 }
 
 void SimSmartCard::RefuseContexts(ScardStatus status) {
@@ -53,6 +65,7 @@ void SimSmartCard::PlugIn(const std::string& reader) {
     if (flavour_ == Flavour::kWindows) {
         running_ = true;
     }
+    Wake();
 }
 
 void SimSmartCard::Unplug(const std::string& reader) {
@@ -63,14 +76,15 @@ void SimSmartCard::Unplug(const std::string& reader) {
         running_ = false;
         EndContexts();
     }
+    Wake();
 }
 
-void SimSmartCard::Present(const std::string& reader, std::vector<std::uint8_t> answer,
-                           bool mute) {
+void SimSmartCard::Present(const std::string& reader, std::vector<std::uint8_t> answer, bool mute) {
     const std::lock_guard lock(mutex_);
     Reader& entry = readers_.at(reader);
     entry.card = Card{std::move(answer), mute, ++presentations_};
     ++entry.events;
+    Wake();
 }
 
 void SimSmartCard::TakeAway(const std::string& reader) {
@@ -78,6 +92,7 @@ void SimSmartCard::TakeAway(const std::string& reader) {
     Reader& entry = readers_.at(reader);
     entry.card.reset();
     ++entry.events;
+    Wake();
 }
 
 std::vector<std::string> SimSmartCard::CardCalls() const {
@@ -166,31 +181,42 @@ ScardStatus SimSmartCard::ListReaders(ScardContext context, std::vector<std::str
     return readers.empty() ? scard::kNoReadersAvailable : scard::kSuccess;
 }
 
-ScardStatus SimSmartCard::GetStatusChange(ScardContext context, std::uint32_t,
+ScardStatus SimSmartCard::GetStatusChange(ScardContext context, std::uint32_t timeoutMs,
                                           std::span<ScardReaderState> states) {
-    const std::lock_guard lock(mutex_);
-    if (const ScardStatus status = ContextStatus(context); status != scard::kSuccess) {
-        return status;
-    }
-    if (cancelled_.erase(context) == 1) {
-        return scard::kCancelled;
-    }
-    bool changed = false;
-    for (ScardReaderState& state : states) {
-        if ((state.currentState & scard::kStateIgnore) != 0) {
-            continue;
+    std::unique_lock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (const ScardStatus status = ContextStatus(context); status != scard::kSuccess) {
+            return status;
         }
-        const std::uint32_t now = EventState(state.reader);
-        const bool differs = WithoutChanged(state.currentState) != now;
-        state.eventState = differs ? now | scard::kStateChanged : now;
-        changed = changed || differs;
+        if (cancelled_.erase(context) == 1) {
+            return scard::kCancelled;
+        }
+        bool changed = false;
+        for (ScardReaderState& state : states) {
+            if ((state.currentState & scard::kStateIgnore) != 0) {
+                continue;
+            }
+            const std::uint32_t now = EventState(state.reader);
+            const bool differs = WithoutChanged(state.currentState) != now;
+            state.eventState = differs ? now | scard::kStateChanged : now;
+            changed = changed || differs;
+        }
+        if (changed) {
+            ++changes_;
+            return scard::kSuccess;
+        }
+        if (!waitsBlock_ || changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
+            break;
+        }
     }
-    if (!changed) {
-        ++timeouts_;
-        return scard::kTimeout;
+    // What a timed-out wait leaves in the event states is no news: here, a change to an empty
+    // reader that did not happen.
+    for (ScardReaderState& state : states) {
+        state.eventState = scard::kStateChanged | scard::kStateEmpty;
     }
-    ++changes_;
-    return scard::kSuccess;
+    ++timeouts_;
+    return scard::kTimeout;
 }
 
 ScardStatus SimSmartCard::Cancel(ScardContext context) {
@@ -199,6 +225,7 @@ ScardStatus SimSmartCard::Cancel(ScardContext context) {
         return status;
     }
     cancelled_.insert(context);
+    Wake();
     return scard::kSuccess;
 }
 
@@ -246,8 +273,8 @@ ScardStatus SimSmartCard::Transmit(ScardCard card, std::uint32_t,
         reader->second.card->presentation != connection->second.presentation) {
         return scard::kRemovedCard;
     }
-    const bool getUid = std::equal(command.begin(), command.end(), std::begin(kGetUid),
-                                   std::end(kGetUid));
+    const bool getUid =
+        std::equal(command.begin(), command.end(), std::begin(kGetUid), std::end(kGetUid));
     response = getUid ? reader->second.card->answer : kNotSupported;
     return scard::kSuccess;
 }

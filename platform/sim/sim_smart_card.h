@@ -3,9 +3,12 @@
 // taken away, each card's answer to whatever it is sent, and the service stopped and started. It
 // keeps the libraries' rules that programs trip over: a reader's event state counts its events in
 // the high word, and a caller that does not hand the count back sees a change on every call; a
-// context made before the service stopped stays dead. A wait never blocks: with nothing changed
-// it returns kTimeout at once, and counts it.
+// context made before the service stopped stays dead; after a timeout the event states hold
+// nothing to be trusted. A wait with nothing changed blocks until a change, a Cancel or its
+// timeout, as the real ones do; tests that drive the watch step by step make it return kTimeout
+// at once instead. Every kTimeout is counted.
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -49,6 +52,9 @@ public:
     // Contexts made and not yet released.
     std::size_t OpenContexts() const;
 
+    // False: a wait with nothing changed returns kTimeout at once.
+    void SetWaitsBlock(bool block);
+
     void SetNoServiceFix(std::string text) { noServiceFix_ = std::move(text); }
     void SetHeldReaderNote(std::string text) { heldReaderNote_ = std::move(text); }
 
@@ -88,9 +94,13 @@ private:
     ScardStatus ContextStatus(ScardContext context) const;
     std::uint32_t EventState(const std::string& reader) const;
     void EndContexts();
+    // After any change a waiting GetStatusChange looks again.
+    void Wake();
 
     Flavour flavour_;
     mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool waitsBlock_ = true;
     bool running_ = false;
     ScardStatus refusal_ = scard::kSuccess;
     std::map<std::string, Reader> readers_;

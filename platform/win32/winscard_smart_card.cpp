@@ -17,8 +17,7 @@ static_assert(scard::kNoService == static_cast<ScardStatus>(SCARD_E_NO_SERVICE))
 static_assert(scard::kServiceStopped == static_cast<ScardStatus>(SCARD_E_SERVICE_STOPPED));
 static_assert(scard::kTimeout == static_cast<ScardStatus>(SCARD_E_TIMEOUT));
 static_assert(scard::kCancelled == static_cast<ScardStatus>(SCARD_E_CANCELLED));
-static_assert(scard::kNoReadersAvailable ==
-              static_cast<ScardStatus>(SCARD_E_NO_READERS_AVAILABLE));
+static_assert(scard::kNoReadersAvailable == static_cast<ScardStatus>(SCARD_E_NO_READERS_AVAILABLE));
 static_assert(scard::kRemovedCard == static_cast<ScardStatus>(SCARD_W_REMOVED_CARD));
 static_assert(scard::kStatePresent == SCARD_STATE_PRESENT);
 static_assert(scard::kShareShared == SCARD_SHARE_SHARED);
@@ -168,9 +167,9 @@ ScardStatus WinscardSmartCard::Transmit(ScardCard card, std::uint32_t protocol,
     const SCARD_IO_REQUEST header{protocol, sizeof(SCARD_IO_REQUEST)};
     response.assign(kLongestResponse, 0);
     DWORD length = kLongestResponse;
-    const LONG result = library_->transmit(static_cast<SCARDHANDLE>(card), &header,
-                                           command.data(), static_cast<DWORD>(command.size()),
-                                           nullptr, response.data(), &length);
+    const LONG result =
+        library_->transmit(static_cast<SCARDHANDLE>(card), &header, command.data(),
+                           static_cast<DWORD>(command.size()), nullptr, response.data(), &length);
     response.resize(result == SCARD_S_SUCCESS ? length : 0);
     return Status(result);
 }

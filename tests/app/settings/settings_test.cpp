@@ -97,8 +97,9 @@ TEST(SettingsFile, OncePerPresentationDefaultsByReaderAndPrintsWhichApplies) {
         int pcsc;
         const char* printed;
     } cases[] = {
-        {"auto", 0, 1, "# once_per_presentation from default: false (every tick) for the TQ9 "
-                       "module, true (once per presentation) for PC/SC readers\n"},
+        {"auto", 0, 1,
+         "# once_per_presentation from default: false (every tick) for the TQ9 "
+         "module, true (once per presentation) for PC/SC readers\n"},
         {"tq9", 0, -1, "once_per_presentation = false  # from default: every tick"},
         {"pcsc", -1, 1, "once_per_presentation = true  # from default: once per"},
     };
