@@ -260,6 +260,12 @@ private:
 }  // namespace
 
 int RunPcscEmulator(const PcscEmulatorOptions& options, const std::atomic<bool>& stop) {
+    in_addr address{};
+    if (inet_pton(AF_INET, options.host.c_str(), &address) != 1) {
+        std::cerr << "larkspur-emulator: not an IPv4 address: '" << options.host
+                  << "' (larkspur-emulator --help lists the arguments)\n";
+        return 2;
+    }
     PcscEmulator emulator(options);
     return emulator.Run(stop);
 }
