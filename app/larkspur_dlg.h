@@ -12,6 +12,7 @@
 #include "app/output/id_format.h"
 #include "app/output/output_policy.h"
 #include "app/output/presentation_filter.h"
+#include "reader/module_source.h"
 #include "reader/pcsc_watch.h"
 
 class CLarkspurDlg : public CDialog {
@@ -72,6 +73,9 @@ private:
     lk::HICON m_hIcon;
     const OutputPolicy& m_policy;
     PresentationFilter m_presentations;
+    // The two sources of reads: the module, asked once a tick, and the PC/SC watch, which hands
+    // over what it saw as it happens.
+    ModuleSource m_module;
     std::unique_ptr<PcscWatch> m_pPcsc;
     std::size_t m_nPcscReaders = 0;
     // The UID of the card lying on each PC/SC reader, by the reader's name.

@@ -8,10 +8,6 @@
 #include "app/output/id_format.h"
 #include "engine/keystroke_engine.h"
 #include "platform/clock.h"
-#include "reader/command_frames.h"
-#include "reader/link_io.h"
-#include "reader/reader_connection.h"
-#include "reader/tag_inventory.h"
 
 namespace {
 
@@ -43,18 +39,20 @@ void CLarkspurDlg::OnTimer(lk::UINT_PTR) {
 }
 
 void CLarkspurDlg::TickModule() {
-    if (ConnectReader() != CONNECT_OK) {
-        m_presentations.TickWithoutTag();
-        return;
+    const ModuleTick tick = m_module.Begin();
+    switch (tick.kind) {
+        case ModuleTick::Kind::kNoReader:
+            m_presentations.TickWithoutTag();
+            return;
+        case ModuleTick::Kind::kNoTag:
+            m_presentations.TickWithoutTag();
+            ShowText(kNoTagText);
+            break;
+        case ModuleTick::Kind::kRead:
+            OnTagRead(tick.id);
+            break;
     }
-    if (ReadTagId() == 0) {
-        m_presentations.TickWithoutTag();
-        ShowText(kNoTagText);
-    } else {
-        SendPostReadCommand();
-        OnTagRead(g_strTagId);
-    }
-    CloseReader();
+    m_module.End();
     Default();
 }
 

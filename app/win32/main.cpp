@@ -98,7 +98,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             Tell(lk::SingleInstance::kRefusal, MB_ICONINFORMATION);
             return 1;
         }
-        lk::Win32Platform win32 = lk::MakeWin32Platform(barWindow, toolkit);
+        lk::Win32Platform win32 = lk::MakeWin32Platform(
+            barWindow, toolkit, settings.policy.readerKind != ReaderKind::kPcsc);
         const lk::ScopedPlatform platform(win32.Parts());
         return AfxWinMain();
     } catch (const SettingsError& error) {

@@ -17,8 +17,10 @@ namespace lk {
 class Win32Platform {
 public:
     // Throws PlatformError, with words for the user, when the D2XX library is missing or lacks
-    // one of the entry points.
-    Win32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit);
+    // one of the entry points, unless `moduleWanted` is false: a program that reads PC/SC
+    // readers only then finds no module, and needs no D2XX.
+    Win32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit,
+                  bool moduleWanted = true);
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
 
@@ -30,12 +32,13 @@ public:
     WinscardSmartCard smartCard;
 
 private:
-    std::unique_ptr<Ftd2xxDriver> readerDriver_;
+    std::unique_ptr<IReaderDriver> readerDriver_;
     IStatusDisplay& statusDisplay_;
     IDialogToolkit& dialogToolkit_;
 };
 
 // The factory of the Windows platform: one call gives every part.
-Win32Platform MakeWin32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit);
+Win32Platform MakeWin32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit,
+                                bool moduleWanted = true);
 
 }  // namespace lk
