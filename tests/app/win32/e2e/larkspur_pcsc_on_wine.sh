@@ -14,16 +14,14 @@ if [[ -z "${DISPLAY:-}" ]]; then
     exec bash "$(dirname "$0")/../../../platform/x11/with_xvfb.sh" bash "$0" "$@"
 fi
 
-larkspur=$(realpath "$1") library=$(realpath "$2") ftd2xx=$(realpath "$3")
-target=$(realpath "$4") probe=$(realpath "$5") work=$(realpath -m "$6")
+larkspur=$(realpath "$1") library=$(realpath "$2") target=$(realpath "$3") probe=$(realpath "$4")
+work=$(realpath -m "$5")
 uid=04A2245A3C5D80 reader="Larkspur Contactless 0"
 
 rm -rf "$work"
 mkdir -p "$work/pcsc"
-# larkspur.exe starts only with the module's FTDI driver library there: the emulated one, with
-# no module plugged in.
-cp "$larkspur" "$library" "$ftd2xx" "$work/pcsc/"
-export LARKSPUR_FTD2XX_UNPLUGGED=1
+# No FTDI driver library beside it: a PC/SC reader alone needs none.
+cp "$larkspur" "$library" "$work/pcsc/"
 
 source "$(dirname "$0")/wine_session.sh"
 
