@@ -28,7 +28,7 @@ source "$(dirname "$0")/pcscd_run.sh"
 if [[ -z ${LARKSPUR_PCSC_NAMESPACE:-} ]]; then
     reason=$(pcsc_skip_reason)
     [[ -z $reason ]] || skip "$reason"
-    for tool in Xvfb openbox xdotool xprop xwininfo import scriptor; do
+    for tool in Xvfb openbox xdotool xprop xwininfo import setxkbmap scriptor; do
         command -v "$tool" >/dev/null || skip "$tool is not installed"
     done
     mkdir -p "$out"
