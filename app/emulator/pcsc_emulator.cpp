@@ -120,6 +120,9 @@ private:
             case VpcdSession::Event::kReset:
                 std::cout << "reset" << std::endl;
                 break;
+            case VpcdSession::Event::kCommand:
+                std::cout << "command: " << WallNs() << std::endl;
+                break;
             case VpcdSession::Event::kVanished:
                 std::cout << "card: left the field mid-read" << std::endl;
                 break;

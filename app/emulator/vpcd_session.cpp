@@ -54,6 +54,7 @@ void VpcdSession::Serve(const std::vector<std::uint8_t>& payload, std::vector<Ev
         }
         return;
     }
+    events.push_back(Event::kCommand);
     if (const auto response = card_.Respond(payload)) {
         Send(*response);
         return;

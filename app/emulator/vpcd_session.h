@@ -14,12 +14,12 @@ namespace lk {
 
 class VpcdSession {
 public:
-    enum class Event { kPowerOff, kPowerOn, kReset, kVanished };
+    enum class Event { kPowerOff, kPowerOn, kReset, kCommand, kVanished };
 
     explicit VpcdSession(ContactlessCard card);
 
     // Takes what vpcd sent, in pieces of any size; returns the events of the requests it
-    // completed. After kVanished the card answers nothing more.
+    // completed (kCommand for each APDU). After kVanished the card answers nothing more.
     std::vector<Event> Receive(const std::uint8_t* data, std::size_t size);
     // The framed answers so far, once.
     std::vector<std::uint8_t> TakeOutput();

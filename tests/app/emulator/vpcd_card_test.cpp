@@ -99,7 +99,8 @@ TEST(VpcdSessionTest, ServesAReadAsVpcdFramesItAcrossPieces) {
             events.push_back(event);
         }
     }
-    EXPECT_EQ(events, (std::vector{VpcdSession::Event::kPowerOn, VpcdSession::Event::kPowerOff}));
+    EXPECT_EQ(events, (std::vector{VpcdSession::Event::kPowerOn, VpcdSession::Event::kCommand,
+                                   VpcdSession::Event::kPowerOff}));
     EXPECT_EQ(session.TakeOutput(), Join({Framed(ContactlessCard(kUltralight).Atr()),
                                           Framed(Join({kUltralight, {0x90, 0x00}}))}));
     EXPECT_TRUE(session.TakeOutput().empty());
@@ -117,7 +118,7 @@ TEST(VpcdSessionTest, AVanishingCardAnswersNothingFromItsReadOn) {
     VpcdSession session{ContactlessCard(kUltralight, Answer::kVanish)};
     const Bytes stream = Join({Framed({0x04}), Framed(kGetUid), Framed({0x04})});
     EXPECT_EQ(session.Receive(stream.data(), stream.size()),
-              std::vector{VpcdSession::Event::kVanished});
+              (std::vector{VpcdSession::Event::kCommand, VpcdSession::Event::kVanished}));
     EXPECT_TRUE(session.Vanished());
     EXPECT_EQ(session.TakeOutput(), Framed(ContactlessCard(kUltralight).Atr()));
 }
