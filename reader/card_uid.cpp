@@ -14,8 +14,8 @@ std::string StatusWord(std::uint8_t sw1, std::uint8_t sw2) {
     return Hex(sw1) + " " + Hex(sw2);
 }
 
-// What the reader's status words mean for a Get Data, as the PC/SC reader specification gives
-// them.
+// What the reader's status words mean for a Get Data, as the PC/SC standard for contactless
+// readers gives them.
 std::string StatusFault(std::uint8_t sw1, std::uint8_t sw2) {
     const std::string word = " (" + StatusWord(sw1, sw2) + ")";
     if (sw1 == 0x62 && sw2 == 0x82) {

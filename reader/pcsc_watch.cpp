@@ -215,6 +215,10 @@ void PcscWatch::Step() {
         return;
     }
     for (const lk::ScardReaderState& state : states) {
+        // A read that found the service gone has dropped the context and every reader with it.
+        if (!haveContext_) {
+            return;
+        }
         if ((state.eventState & scard::kStateChanged) == 0) {
             continue;
         }

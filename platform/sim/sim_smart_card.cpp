@@ -58,6 +58,11 @@ void SimSmartCard::RefuseContexts(ScardStatus status) {
     refusal_ = status;
 }
 
+void SimSmartCard::FailConnects(ScardStatus status) {
+    const std::lock_guard lock(mutex_);
+    connectFailure_ = status;
+}
+
 void SimSmartCard::PlugIn(const std::string& reader) {
     const std::lock_guard lock(mutex_);
     readers_[reader];
@@ -241,6 +246,9 @@ ScardStatus SimSmartCard::Connect(ScardContext context, const std::string& reade
     cardCalls_.push_back(call);
     if (const ScardStatus status = ContextStatus(context); status != scard::kSuccess) {
         return status;
+    }
+    if (connectFailure_ != scard::kSuccess) {
+        return connectFailure_;
     }
     const auto found = readers_.find(reader);
     if (found == readers_.end()) {

@@ -35,6 +35,9 @@ public:
     void StopService();
     // EstablishContext fails with `status` while the service runs (kNoAccess: polkit refuses).
     void RefuseContexts(ScardStatus status);
+    // Connect fails with `status` (kSuccess: connects again), as when the service goes between a
+    // change and the read it calls for.
+    void FailConnects(ScardStatus status);
 
     void PlugIn(const std::string& reader);
     void Unplug(const std::string& reader);
@@ -103,6 +106,7 @@ private:
     bool waitsBlock_ = true;
     bool running_ = false;
     ScardStatus refusal_ = scard::kSuccess;
+    ScardStatus connectFailure_ = scard::kSuccess;
     std::map<std::string, Reader> readers_;
     std::uint32_t readerEvents_ = 0;
     std::uint32_t presentations_ = 0;

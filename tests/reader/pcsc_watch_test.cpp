@@ -192,6 +192,24 @@ TEST_F(PcscWatchTest, PcscdGoneAndBackIsToldOnceAndReadingResumes) {
     EXPECT_EQ(card.OpenContexts(), 1U);
 }
 
+// Two cards arrive in one change and the service is gone when the first is read: the rest of the
+// change belongs to the dead context, and both cards are read in the next one.
+TEST_F(PcscWatchTest, TheServiceGoingDuringAReadEndsTheChangeAndTheNextContextReadsOn) {
+    card.StartService();
+    card.PlugIn(kAcr);
+    card.PlugIn(kOmnikey);
+    PcscWatch watch(card, kStepByStep);
+    Turns(watch);
+    card.Present(kAcr, kMifare);
+    card.Present(kOmnikey, kUltralight);
+    card.FailConnects(scard::kNoService);
+    watch.Step();
+    EXPECT_EQ(watch.TakeEvents(), (std::vector<PcscEvent>{Removed(kAcr), Readers(0)}));
+    card.FailConnects(scard::kSuccess);
+    EXPECT_EQ(Turns(watch), (std::vector<PcscEvent>{Readers(2), Read(kAcr, "04A23B1C"),
+                                                    Read(kOmnikey, "04526A8A3C2180")}));
+}
+
 TEST_F(PcscWatchTest, WithoutPcscAskedForAMissingServiceIsNoNews) {
     PcscWatch watch(card, kStepByStep);
     EXPECT_EQ(Turns(watch), std::vector<PcscEvent>{});
