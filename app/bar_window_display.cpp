@@ -5,7 +5,7 @@
 
 void BarWindowDisplay::ShowText(const std::string& text) {
     if (auto* bar = dynamic_cast<CLarkspurDlg*>(AfxGetMainWnd())) {
-        bar->ShowText(text);
+        bar->ShowLinkText(text);
     }
 }
 

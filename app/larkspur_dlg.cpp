@@ -4,6 +4,8 @@
 #include "app/larkspur_app.h"
 #include "app/larkspur_resources.h"
 #include "app/resource.h"
+#include "platform/smart_card.h"
+#include "reader/reader_connection.h"
 
 CLarkspurDlg::CLarkspurDlg()
     : CDialog(kLarkspurDialogTemplate),
@@ -17,6 +19,7 @@ const MessageMap* CLarkspurDlg::ThisMessageMap() {
         MessageMapEntry::Paint(&CLarkspurDlg::OnPaint),
         MessageMapEntry::QueryDragIcon(&CLarkspurDlg::OnQueryDragIcon),
         MessageMapEntry::Timer(&CLarkspurDlg::OnTimer),
+        MessageMapEntry::Message(kReaderEventMessage, &CLarkspurDlg::OnReaderEvents),
         MessageMapEntry::Command(IDC_DEFAULT_BUTTON, &CLarkspurDlg::OnDefaultButton),
         MessageMapEntry::Command(IDC_CLOSE_BUTTON, &CLarkspurDlg::OnCloseButton),
     };
@@ -45,13 +48,52 @@ void CLarkspurDlg::ShowText(const std::string& text) {
     UpdateWindow();
 }
 
+void CLarkspurDlg::ShowLinkText(const std::string& text) {
+    if (m_nPcscReaders > 0 && (text == kNoReaderText || text == kProbeFailedText)) {
+        return;
+    }
+    ShowText(text);
+}
+
 lk::BOOL CLarkspurDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     SetWindowPos(nullptr, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetTimer(kPollTimerId, kPollPeriodMs);
+    StartReaders();
     return TRUE;
+}
+
+void CLarkspurDlg::StartReaders() {
+    if (m_policy.readerKind == ReaderKind::kTq9) {
+        return;
+    }
+    m_pPcsc = std::make_unique<PcscWatch>(
+        lk::SmartCard(), PcscWatchOptions{.nameFilter = m_policy.pcscName,
+                                          .requested = m_policy.readerKind == ReaderKind::kPcsc});
+    lk::INativeDialog* window = Native();
+    m_pPcsc->Start([window] { window->Post(kReaderEventMessage); });
+}
+
+void CLarkspurDlg::StopReaders() {
+    if (m_pPcsc != nullptr) {
+        m_pPcsc->Stop();
+    }
+}
+
+void CLarkspurDlg::OnOK() {
+    StopReaders();
+    CDialog::OnOK();
+}
+
+void CLarkspurDlg::OnCancel() {
+    StopReaders();
+    CDialog::OnCancel();
+}
+
+void CLarkspurDlg::OnDestroy() {
+    StopReaders();
 }
 
 void CLarkspurDlg::OnPaint() {

@@ -4,28 +4,42 @@
 // its poll timer runs the poll cycle.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "app/afx/dialog.h"
+#include "app/output/id_format.h"
 #include "app/output/output_policy.h"
 #include "app/output/presentation_filter.h"
+#include "reader/module_source.h"
+#include "reader/pcsc_watch.h"
 
 class CLarkspurDlg : public CDialog {
 public:
     static constexpr lk::UINT_PTR kPollTimerId = 100;
     static constexpr lk::UINT kPollPeriodMs = 1000;
+    // Posted by the PC/SC watch's thread when it has queued events.
+    static constexpr lk::UINT kReaderEventMessage = WM_APP + 1;
 
     CLarkspurDlg();
 
     // Stores `text` as the bar window's text; the field shows it, repainted, before this returns.
     void ShowText(const std::string& text);
     const std::string& DisplayText() const { return m_strDisplay; }
+    // A text of the module's reader link. While a PC/SC reader is attached, the module's own
+    // absence is no state worth showing, and its texts for that give way.
+    void ShowLinkText(const std::string& text);
 
 protected:
     static const MessageMap* ThisMessageMap();
     const MessageMap* GetMessageMap() const override;
     void DoDataExchange(CDataExchange* pDX) override;
     lk::BOOL OnInitDialog() override;
+    // Each stops the PC/SC watch before the window goes: the watch posts to the window.
+    void OnOK() override;
+    void OnCancel() override;
+    void OnDestroy() override;
 
     void OnPaint();
     lk::HCURSOR OnQueryDragIcon();
@@ -34,8 +48,15 @@ protected:
     void OnDefaultButton();
     void OnCloseButton();
 
+    // The module's part of the poll cycle.
+    void TickModule();
+    // The events of the PC/SC watch, on this thread.
+    void OnReaderEvents();
     // The poll cycle's steps after a read: what to type and whether, then typing it.
     void OnTagRead(const std::string& storedId);
+    // A card's UID from a PC/SC reader: typed at its presentation, and again on each tick where
+    // the policy types held tags again.
+    void OnCardRead(const std::string& uid);
     // Shows and types the policy's template around `id`. What became of it, as the read log
     // says: "typed", "no-window" when no window matched the target, "untypable" when the
     // keyboard cannot type a character of it exactly (then nothing of it is typed).
@@ -43,6 +64,9 @@ protected:
     void Flash(const std::string& text);
 
 private:
+    void StartReaders();
+    void StopReaders();
+
     // Nothing assigns the two wait members; they only reach the engine's wait-for-window setting
     // while no target window is set, when that setting has no effect.
     std::int32_t m_nWaitOption = 0;
@@ -51,4 +75,11 @@ private:
     lk::HICON m_hIcon;
     const OutputPolicy& m_policy;
     PresentationFilter m_presentations;
+    // The two sources of reads: the module, asked once a tick, and the PC/SC watch, which hands
+    // over what it saw as it happens.
+    ModuleSource m_module;
+    std::unique_ptr<PcscWatch> m_pPcsc;
+    std::size_t m_nPcscReaders = 0;
+    // The UID of the card lying on each PC/SC reader, by the reader's name.
+    std::map<std::string, std::string> m_pcscHeld;
 };

@@ -1,4 +1,5 @@
-// The poll cycle: the bar window's timer handler, run once per tick on the user-interface thread.
+// The poll cycle: the bar window's timer handler, run once per tick on the user-interface thread,
+// and the reads the PC/SC watch hands over to that thread.
 
 #include <string>
 
@@ -8,14 +9,13 @@
 #include "engine/keystroke_engine.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "reader/command_frames.h"
-#include "reader/link_io.h"
-#include "reader/reader_connection.h"
-#include "reader/tag_inventory.h"
 
 namespace {
 
 constexpr const char* kNoTagText = "----";
+constexpr const char* kNoPcscReaderText = "No PC/SC reader";
+constexpr const char* kWaitingForCardText = "Waiting for a card";
+constexpr const char* kUnreadCardText = "Card not read";
 constexpr const char* kNoTargetText = "No target window: ";
 constexpr const char* kUntypableText = "Not typed: ";
 // With a target, the engine brings a matching window to the front when another one has the
@@ -30,25 +30,78 @@ const char* TextOrNull(const std::string& text) {
 }  // namespace
 
 void CLarkspurDlg::OnTimer(lk::UINT_PTR) {
-    if (ConnectReader() != CONNECT_OK) {
-        m_presentations.TickWithoutTag();
-        return;
+    if (!m_policy.OncePerPresentation(true)) {
+        for (const auto& [reader, uid] : m_pcscHeld) {
+            OnCardRead(uid);
+        }
     }
-    if (ReadTagId() == 0) {
-        m_presentations.TickWithoutTag();
-        ShowText(kNoTagText);
-    } else {
-        SendPostReadCommand();
-        OnTagRead(g_strTagId);
+    if (m_policy.readerKind != ReaderKind::kPcsc) {
+        TickModule();
     }
-    CloseReader();
+}
+
+void CLarkspurDlg::TickModule() {
+    const ModuleTick tick = m_module.Begin();
+    switch (tick.kind) {
+        case ModuleTick::Kind::kNoReader:
+            m_presentations.TickWithoutTag();
+            return;
+        case ModuleTick::Kind::kNoTag:
+            m_presentations.TickWithoutTag();
+            ShowText(kNoTagText);
+            break;
+        case ModuleTick::Kind::kRead:
+            OnTagRead(tick.id);
+            break;
+    }
+    m_module.End();
     Default();
+}
+
+void CLarkspurDlg::OnReaderEvents() {
+    for (const PcscEvent& event : m_pPcsc->TakeEvents()) {
+        switch (event.kind) {
+            case PcscEvent::Kind::kReaders:
+                m_nPcscReaders = event.readers;
+                // Without a PC/SC reader, a reader of any kind leaves the text to the module.
+                if (m_pcscHeld.empty() &&
+                    (m_nPcscReaders > 0 || m_policy.readerKind == ReaderKind::kPcsc)) {
+                    ShowText(m_nPcscReaders > 0 ? kWaitingForCardText : kNoPcscReaderText);
+                }
+                break;
+            case PcscEvent::Kind::kRead:
+                m_pcscHeld[event.reader] = event.text;
+                OnCardRead(event.text);
+                break;
+            case PcscEvent::Kind::kUnread:
+                theApp.Tell("the card at " + event.reader + " was not read: " + event.text);
+                ShowText(kUnreadCardText);
+                break;
+            case PcscEvent::Kind::kRemoved:
+                m_pcscHeld.erase(event.reader);
+                if (m_pcscHeld.empty() && m_nPcscReaders > 0) {
+                    ShowText(kWaitingForCardText);
+                }
+                break;
+            case PcscEvent::Kind::kNotice:
+                theApp.Tell(event.text);
+                break;
+        }
+    }
+}
+
+void CLarkspurDlg::OnCardRead(const std::string& uid) {
+    const std::string id = FormatId(uid, m_policy.format, m_policy.hexCase, IdSource::kPcsc);
+    const char* outcome = TypeRead(id);
+    if (ReadLog* log = theApp.GetReadLog()) {
+        log->Append(ReadLog::Now(), id, outcome);
+    }
 }
 
 void CLarkspurDlg::OnTagRead(const std::string& storedId) {
     const std::string id = FormatId(storedId, m_policy.format, m_policy.hexCase);
     ReadLog* log = theApp.GetReadLog();
-    if (m_policy.oncePerPresentation && !m_presentations.ReadIsNew(id)) {
+    if (m_policy.OncePerPresentation(false) && !m_presentations.ReadIsNew(id)) {
         ShowText(m_policy.outputTemplate.Expanded(id));
         if (log != nullptr) {
             log->Append(ReadLog::Now(), id, "suppressed");

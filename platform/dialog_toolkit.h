@@ -30,6 +30,10 @@ public:
     // message loop is idle. A late tick is delivered once, never once for each period missed.
     virtual bool StartTimer(UINT_PTR id, UINT milliseconds) = 0;
     virtual bool StopTimer(UINT_PTR id) = 0;
+    // From any thread, while the window exists: `message` (WM_APP or above, with wParam and
+    // lParam 0) reaches OnMessage on the dialog's thread once the message loop is idle, as a
+    // posted message does. The one call of this seam that another thread may make.
+    virtual void Post(UINT message) = 0;
     // Repaints the window and its controls before returning.
     virtual void UpdateNow() = 0;
     virtual bool IsMinimized() const = 0;

@@ -71,6 +71,8 @@ inline constexpr lk::UINT WM_SETICON = 0x0080;
 inline constexpr lk::UINT WM_INITDIALOG = 0x0110;
 inline constexpr lk::UINT WM_COMMAND = 0x0111;
 inline constexpr lk::UINT WM_TIMER = 0x0113;
+// The first of the messages a program defines for itself.
+inline constexpr lk::UINT WM_APP = 0x8000;
 
 // Notification code of WM_COMMAND from a push button.
 inline constexpr lk::WORD BN_CLICKED = 0;

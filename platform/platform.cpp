@@ -10,6 +10,7 @@ Platform ScopedPlatform::Exchange(const Platform& platform) {
         .readerDriver = ServiceSlot<IReaderDriver>::Exchange(platform.readerDriver),
         .statusDisplay = ServiceSlot<IStatusDisplay>::Exchange(platform.statusDisplay),
         .dialogToolkit = ServiceSlot<IDialogToolkit>::Exchange(platform.dialogToolkit),
+        .smartCard = ServiceSlot<ISmartCard>::Exchange(platform.smartCard),
     };
 }
 
@@ -38,6 +39,7 @@ std::vector<std::string> MissingParts(const Platform& platform) {
     check(platform.readerDriver, IReaderDriver::kSeamName);
     check(platform.statusDisplay, IStatusDisplay::kSeamName);
     check(platform.dialogToolkit, IDialogToolkit::kSeamName);
+    check(platform.smartCard, ISmartCard::kSeamName);
     return missing;
 }
 

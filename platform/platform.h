@@ -11,6 +11,7 @@
 #include "platform/dialog_toolkit.h"
 #include "platform/keyboard.h"
 #include "platform/reader_driver.h"
+#include "platform/smart_card.h"
 #include "platform/status_display.h"
 #include "platform/window_services.h"
 
@@ -24,6 +25,7 @@ struct Platform {
     IReaderDriver* readerDriver = nullptr;
     IStatusDisplay* statusDisplay = nullptr;
     IDialogToolkit* dialogToolkit = nullptr;
+    ISmartCard* smartCard = nullptr;
 };
 
 // A platform that cannot be installed, with the reason in what().

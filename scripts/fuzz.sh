@@ -24,14 +24,16 @@ done
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     targets=(compiler_fuzzer executor_fuzzer reader_tick_fuzzer tag_scan_fuzzer frame_parser_fuzzer
-             settings_fuzzer)
+             settings_fuzzer uid_answer_fuzzer)
 fi
 
 # The largest input each target is given. Work per input grows with its size while new paths do
 # not: a script or a stream of frames shows all its branches within a kilobyte, and the engine's
 # walks are bounded by a budget that half a kilobyte of actions already reaches. The reader tick
 # and the ID scan keep 4 KB, so an answer can run past the 3000-byte receive buffer. A settings
-# file with every section and key fills about half of the settings target's 2 KB.
+# file with every section and key fills about half of the settings target's 2 KB. A reader's answer
+# to Get Data holds at most a ten-byte UID and its status: 64 bytes reach past every length it
+# judges.
 declare -A max_len=(
     [compiler_fuzzer]=1024
     [executor_fuzzer]=512
@@ -39,6 +41,7 @@ declare -A max_len=(
     [reader_tick_fuzzer]=4096
     [tag_scan_fuzzer]=4096
     [settings_fuzzer]=2048
+    [uid_answer_fuzzer]=64
 )
 
 cmake --preset fuzz >/dev/null

@@ -15,6 +15,7 @@ run_packages=(
     libsystemd-dev                         # sd-bus: GNOME's remote desktop, KWin's layout
     libglib2.0-dev                         # GSettings: the input source in use on GNOME
     libwayland-dev                         # Wayland client library and wayland-scanner
+    libpcsclite-dev                        # PC/SC contactless readers, through pcscd's client library
     qt6-wayland                            # the bar window on a Wayland session without X
     xvfb xauth openbox                     # a virtual display with a window manager when there is none
 )
@@ -44,6 +45,9 @@ test_packages=(
                                            # for the GNOME end-to-end run,
     xdg-desktop-portal xdg-desktop-portal-gnome  # and the desktop portal with GNOME's backend
     kwin-wayland                           # KDE's compositor for the KWin end-to-end run
+    pcscd                                  # the smart-card daemon, started in the PC/SC end-to-end runs
+    vsmartcard-vpcd                        # pcscd's virtual reader, which the PC/SC emulator's card joins
+    pcsc-tools                             # pcsc_scan: what pcscd sees, when a PC/SC run fails
 )
 
 case "${1:-all}" in

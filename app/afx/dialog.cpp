@@ -49,5 +49,6 @@ lk::LRESULT CDialog::OnMessage(lk::UINT message, lk::WPARAM wParam, lk::LPARAM l
 }
 
 void CDialog::OnDestroyed() {
+    OnDestroy();
     AttachNative(nullptr);
 }

@@ -25,6 +25,8 @@ protected:
     virtual void OnOK();
     // Ends with IDCANCEL at once.
     virtual void OnCancel();
+    // The window is about to go, however the dialog ended: the last call while it exists.
+    virtual void OnDestroy() {}
 
 private:
     bool OnCreated(lk::INativeDialog& window) override;

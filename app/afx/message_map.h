@@ -33,6 +33,11 @@ struct MessageMapEntry {
     static MessageMapEntry Timer(void (Wnd::*onTimer)(lk::UINT_PTR)) {
         return {WM_TIMER, 0, 0, static_cast<TimerHandler>(onTimer)};
     }
+    // A message of the program's own (WM_APP and above).
+    template <class Wnd>
+    static MessageMapEntry Message(lk::UINT message, void (Wnd::*onMessage)()) {
+        return {message, 0, 0, static_cast<PlainHandler>(onMessage)};
+    }
     // A command from a control, or a click of the button with that id.
     template <class Wnd>
     static MessageMapEntry Command(lk::WORD id, void (Wnd::*onCommand)()) {

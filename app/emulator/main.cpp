@@ -1,6 +1,7 @@
 // larkspur-emulator: the Velmor-TQ9 reader module's firmware behind a pseudo-terminal, announced
-// as a USB serial port of the FTDI driver in a sysfs tree of its own, so that the real program
-// can be tried without hardware.
+// as a USB serial port of the FTDI driver in a sysfs tree of its own, or (--pcsc) a contactless
+// card at vsmartcard's virtual PC/SC reader, so that the real program can be tried without
+// hardware.
 
 #include <poll.h>
 #include <signal.h>
@@ -20,7 +21,10 @@
 #include <system_error>
 #include <vector>
 
+#include "app/emulator/contactless_card.h"
 #include "app/emulator/fake_port_entry.h"
+#include "app/emulator/hex_id.h"
+#include "app/emulator/pcsc_emulator.h"
 #include "app/emulator/pty_module.h"
 #include "larkspur_version.h"
 #include "platform/sim/reader_firmware.h"
@@ -31,6 +35,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "Usage: larkspur-emulator [--root DIR] [--name NAME] [--tag ID] [--demo]\n"
+    "       larkspur-emulator --pcsc [--port PORT] [--host ADDRESS] [--tag UID] [--answer KIND]\n"
+    "                         [--demo]\n"
     "       larkspur-emulator --help | --version\n"
     "\n"
     "Emulates the Velmor-TQ9 RFID reader module on a pseudo-terminal and lays out the sysfs\n"
@@ -53,7 +59,25 @@ constexpr const char* kUsage =
     "  tag2 ID     hold a tag of the second protocol\n"
     "  none        take every tag away\n"
     "  silent      the module stops answering; 'answer' brings it back\n"
-    "  quit        end the emulator\n";
+    "  quit        end the emulator\n"
+    "\n"
+    "With --pcsc, plays a contactless card to vsmartcard's virtual reader (vpcd, in pcscd,\n"
+    "Debian's vsmartcard-vpcd): the card is at the reader while it is connected to vpcd's\n"
+    "port. It answers the PC/SC Get Data command (FF CA 00 00 00) with its UID and 90 00.\n"
+    "  --port PORT     vpcd's port (default 35963, the DEVICENAME /dev/null:0x8C7B of\n"
+    "                  /etc/reader.conf.d/vpcd)\n"
+    "  --host ADDRESS  vpcd's IPv4 address (default 127.0.0.1)\n"
+    "  --tag UID       a card held at the reader from the start, UID in hex as the reader\n"
+    "                  returns it (04A2245A3C5D80)\n"
+    "  --answer KIND   how the card answers Get Data: uid (default), 6282 (the UID with a\n"
+    "                  warning), 6c (wrong length), 6300 (failed), 6a81 (not supported),\n"
+    "                  short (a 3-byte UID), long (an 11-byte UID), vanish (it leaves the\n"
+    "                  field mid-read)\n"
+    "  --demo          present the card 04A2245A3C5D80 for 4 seconds, then nothing for 3,\n"
+    "                  over and over\n"
+    "Commands on standard input: 'tag UID', 'none', 'answer KIND' (for the next card\n"
+    "presented) and 'quit'. Prints 'powered on: NS' (wall-clock nanoseconds) each time the\n"
+    "reader powers the card.\n";
 
 // One line for a wrong command line, and where the whole story is.
 int UsageError(const std::string& message) {
@@ -74,23 +98,6 @@ void RequestStop(int /*signal*/) {
     g_stop = true;
 }
 
-std::optional<std::vector<lk::BYTE>> ParseId(const std::string& hex) {
-    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 64) {
-        return std::nullopt;
-    }
-    std::vector<lk::BYTE> id;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        lk::BYTE value = 0;
-        const char* pair = hex.data() + i;
-        const auto [end, error] = std::from_chars(pair, pair + 2, value, 16);
-        if (error != std::errc{} || end != pair + 2) {
-            return std::nullopt;
-        }
-        id.push_back(value);
-    }
-    return id;
-}
-
 // Applies one command line of standard input; false for a line it does not know.
 bool Apply(const std::string& line, lk::ReaderFirmware& module) {
     std::istringstream words(line);
@@ -98,7 +105,7 @@ bool Apply(const std::string& line, lk::ReaderFirmware& module) {
     std::string argument;
     words >> command >> argument;
     if (command == "tag" || command == "tag2") {
-        const auto id = ParseId(argument);
+        const auto id = lk::ParseHexId(argument);
         if (!id) {
             return false;
         }
@@ -159,6 +166,9 @@ int main(int argc, char** argv) {
     std::string name = "ttyUSB0";
     std::optional<std::vector<lk::BYTE>> tag;
     bool demo = false;
+    bool pcsc = false;
+    bool moduleOption = false;
+    lk::PcscEmulatorOptions card;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -170,23 +180,67 @@ int main(int argc, char** argv) {
             std::cout << "larkspur-emulator " << LARKSPUR_VERSION << "\n";
             return 0;
         }
-        if ((argument == "--root" || argument == "--name" || argument == "--tag") && !hasValue) {
+        if ((argument == "--root" || argument == "--name" || argument == "--tag" ||
+             argument == "--port" || argument == "--host" || argument == "--answer") &&
+            !hasValue) {
             return UsageError(argument + " needs a value");
         }
         if (argument == "--root") {
             root = argv[++i];
+            moduleOption = true;
         } else if (argument == "--name") {
             name = argv[++i];
+            moduleOption = true;
         } else if (argument == "--tag") {
-            tag = ParseId(argv[++i]);
+            tag = lk::ParseHexId(argv[++i]);
             if (!tag) {
                 return UsageError("not a tag ID in hex: '" + std::string(argv[i]) + "'");
             }
         } else if (argument == "--demo") {
             demo = true;
+        } else if (argument == "--pcsc") {
+            pcsc = true;
+        } else if (argument == "--port") {
+            const std::string value = argv[++i];
+            unsigned port = 0;
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), port);
+            if (error != std::errc{} || end != value.data() + value.size() || port == 0 ||
+                port > 65535) {
+                return UsageError("not a port: '" + value + "'");
+            }
+            card.port = static_cast<std::uint16_t>(port);
+        } else if (argument == "--host") {
+            card.host = argv[++i];
+        } else if (argument == "--answer") {
+            const auto answer = lk::AnswerNamed(argv[++i]);
+            if (!answer) {
+                return UsageError("not an answer: '" + std::string(argv[i]) + "'");
+            }
+            card.answer = *answer;
         } else {
             return UsageError("unknown argument '" + argument + "'");
         }
+    }
+
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+
+    if (pcsc) {
+        if (moduleOption) {
+            return UsageError("--root and --name are the module's, not --pcsc's");
+        }
+        card.tag = tag;
+        card.demo = demo;
+        return lk::RunPcscEmulator(card, g_stop);
+    }
+    if (card.port != lk::PcscEmulatorOptions{}.port ||
+        card.host != lk::PcscEmulatorOptions{}.host ||
+        card.answer != lk::ContactlessCard::Answer::kUid) {
+        return UsageError("--port, --host and --answer need --pcsc");
     }
 
     const bool ownRoot = !root;
@@ -200,12 +254,6 @@ int main(int argc, char** argv) {
         }
         root = pattern;
     }
-
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
 
     lk::ReaderFirmware module;
     const lk::FakePortEntry entry{*root / "sys", *root / "dev", name};

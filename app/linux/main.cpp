@@ -27,7 +27,8 @@ constexpr const char* kDescription =
     "button or Escape ends the program.\n"
     "\n"
     "The module is the USB serial port of the FTDI driver whose product string is\n"
-    "\"Velmor-TQ9\"; the user needs to be in the dialout group to open it.\n"
+    "\"Velmor-TQ9\"; the user needs to be in the dialout group to open it. PC/SC contactless\n"
+    "readers are read through pcscd, each card once while it lies on the reader.\n"
     "\n"
     "Settings come from $XDG_CONFIG_HOME/larkspur/larkspur.toml (or --settings FILE); the\n"
     "options below override them.";
@@ -99,6 +100,8 @@ int main(int argc, char** argv) try {
         return 0;
     }
     theApp.SetOutputPolicy(settings.policy);
+    theApp.SetNoticeSink(
+        [](const std::string& text) { std::cerr << "larkspur: " << text << "\n"; });
 
     if (!options.display.empty()) {
         setenv("DISPLAY", options.display.c_str(), 1);

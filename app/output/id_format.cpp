@@ -17,10 +17,10 @@ int HexValue(char ch) {
     return std::tolower(static_cast<unsigned char>(ch)) - 'a' + 10;
 }
 
-// Turns the stored pairs back into the order the module sent them. The reader layer reverses
-// pairs counted from the front of what was sent, so an odd last character stood alone there and
-// now leads the stored ID.
-std::string AsRead(const std::string& stored) {
+// The stored pairs in reverse order: for the module, the order it sent them. The reader layer
+// reverses pairs counted from the front of what was sent, so an odd last character stood alone
+// there and now leads the stored ID.
+std::string Reversed(const std::string& stored) {
     std::vector<std::string> pairs;
     std::size_t at = stored.size() % 2;
     if (at == 1) {
@@ -61,14 +61,17 @@ std::string HexToDecimal(const std::string& hex) {
     return decimal;
 }
 
-std::string FormatId(const std::string& storedId, IdFormat format, HexCase hexCase) {
+std::string FormatId(const std::string& storedId, IdFormat format, HexCase hexCase,
+                     IdSource source) {
     if (storedId.empty() || !std::all_of(storedId.begin(), storedId.end(), IsHexDigit)) {
         return storedId;
     }
-    if (format == IdFormat::kDecimal) {
-        return HexToDecimal(storedId);
+    const bool reversed = format == IdFormat::kReversed || format == IdFormat::kDecimalReversed ||
+                          (format == IdFormat::kAsRead && source == IdSource::kModule);
+    std::string id = reversed ? Reversed(storedId) : storedId;
+    if (format == IdFormat::kDecimal || format == IdFormat::kDecimalReversed) {
+        return HexToDecimal(id);
     }
-    std::string id = format == IdFormat::kAsRead ? AsRead(storedId) : storedId;
     for (char& ch : id) {
         ch = static_cast<char>(hexCase == HexCase::kUpper
                                    ? std::toupper(static_cast<unsigned char>(ch))

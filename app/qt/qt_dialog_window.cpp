@@ -252,6 +252,18 @@ void QtDialogWindow::closeEvent(QCloseEvent* event) {
     SendCommand(IDCANCEL);
 }
 
+void QtDialogWindow::Post(UINT message) {
+    // A queued call runs in the event loop of the window's thread, and is dropped with the window.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            if (!ended_) {
+                events_.OnMessage(message, 0, 0);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void QtDialogWindow::timerEvent(QTimerEvent* event) {
     const auto found = timerIds_.find(event->timerId());
     if (found != timerIds_.end() && !ended_) {

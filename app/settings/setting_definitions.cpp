@@ -49,7 +49,13 @@ std::string Word(Enum choice, const std::pair<const char*, Enum> (&choices)[N]) 
 }
 
 const std::pair<const char*, IdFormat> kFormats[] = {
-    {"stored", IdFormat::kStored}, {"as-read", IdFormat::kAsRead}, {"decimal", IdFormat::kDecimal}};
+    {"stored", IdFormat::kStored},
+    {"as-read", IdFormat::kAsRead},
+    {"decimal", IdFormat::kDecimal},
+    {"reversed", IdFormat::kReversed},
+    {"decimal-reversed", IdFormat::kDecimalReversed}};
+const std::pair<const char*, ReaderKind> kReaderKinds[] = {
+    {"auto", ReaderKind::kAuto}, {"tq9", ReaderKind::kTq9}, {"pcsc", ReaderKind::kPcsc}};
 const std::pair<const char*, HexCase> kHexCases[] = {{"upper", HexCase::kUpper},
                                                      {"lower", HexCase::kLower}};
 
@@ -79,16 +85,22 @@ const std::vector<SettingDefinition>& SettingDefinitions() {
          },
          [](const OutputPolicy& p) { return SettingValue(p.outputTemplate.Text()); }},
         {"output", "format", "--format", "FORMAT",
-         "\"stored\" (most significant byte first), \"as-read\" (the module's byte order) or "
-         "\"decimal\"",
+         "\"stored\" (most significant byte first; a PC/SC reader's own order), \"as-read\" "
+         "(the order the reader sent), \"decimal\", \"reversed\" (the bytes the other way "
+         "round) or \"decimal-reversed\" (the reversed bytes as a number, as many cards have "
+         "it printed)",
          [](OutputPolicy& p, const SettingValue& v) { p.format = Choice(v, kFormats); },
          [](const OutputPolicy& p) { return SettingValue(Word(p.format, kFormats)); }},
         {"output", "hex_case", "--hex-case", "CASE", "\"upper\" or \"lower\" case hex digits",
          [](OutputPolicy& p, const SettingValue& v) { p.hexCase = Choice(v, kHexCases); },
          [](const OutputPolicy& p) { return SettingValue(Word(p.hexCase, kHexCases)); }},
-        {"reads", "once_per_presentation", "--once", "", "type a held tag once, not on every tick",
+        {"reads", "once_per_presentation", "--once", "",
+         "type a held tag once, not on every tick (default: every tick for the TQ9 module, once "
+         "for PC/SC readers)",
          [](OutputPolicy& p, const SettingValue& v) { p.oncePerPresentation = std::get<bool>(v); },
-         [](const OutputPolicy& p) { return SettingValue(p.oncePerPresentation); }},
+         [](const OutputPolicy& p) {
+             return SettingValue(p.OncePerPresentation(p.readerKind == ReaderKind::kPcsc));
+         }},
         {"reads", "absent_ticks", "--absent-ticks", "N",
          "ticks without the tag before it counts as presented again",
          [](OutputPolicy& p, const SettingValue& v) {
@@ -117,6 +129,15 @@ const std::vector<SettingDefinition>& SettingDefinitions() {
         {"log", "file", "--log", "FILE", "CSV file every read is appended to (empty: none)",
          [](OutputPolicy& p, const SettingValue& v) { p.logFile = NulFreeText(v); },
          [](const OutputPolicy& p) { return SettingValue(p.logFile); }},
+        {"reader", "kind", "--reader", "KIND",
+         "\"auto\" (whatever is attached), \"tq9\" (the Velmor-TQ9 module only) or \"pcsc\" "
+         "(PC/SC readers only)",
+         [](OutputPolicy& p, const SettingValue& v) { p.readerKind = Choice(v, kReaderKinds); },
+         [](const OutputPolicy& p) { return SettingValue(Word(p.readerKind, kReaderKinds)); }},
+        {"reader", "pcsc_name", "--pcsc-reader", "TEXT",
+         "use only PC/SC readers whose name contains this text, in any case (empty: every one)",
+         [](OutputPolicy& p, const SettingValue& v) { p.pcscName = Text(v); },
+         [](const OutputPolicy& p) { return SettingValue(p.pcscName); }},
     };
     return definitions;
 }

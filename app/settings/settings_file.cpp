@@ -156,6 +156,22 @@ std::string TomlValue(const SettingValue& value) {
     return text.str();
 }
 
+// Unset, one read per presentation is each reader's own default. The printout says which one
+// applies; where both readers may be in use it leaves the key out, so that it loads back the same.
+std::string OncePerPresentationDefault(const OutputPolicy& policy) {
+    switch (policy.readerKind) {
+        case ReaderKind::kTq9:
+            return "once_per_presentation = false  # from default: every tick for the TQ9 module\n";
+        case ReaderKind::kPcsc:
+            return "once_per_presentation = true  # from default: once per presentation for PC/SC "
+                   "readers\n";
+        case ReaderKind::kAuto:
+            break;
+    }
+    return "# once_per_presentation from default: false (every tick) for the TQ9 module, true "
+           "(once per presentation) for PC/SC readers\n";
+}
+
 }  // namespace
 
 void LoadSettingsText(const std::string& text, const std::string& source, Settings& settings) {
@@ -227,8 +243,13 @@ std::string PrintSettings(const Settings& settings) {
             section = definition.section;
             text += (text.empty() ? "[" : "\n[") + section + "]\n";
         }
+        const std::string& origin = settings.origins.at(definition.Name());
+        if (origin == "default" && definition.Name() == "reads.once_per_presentation") {
+            text += OncePerPresentationDefault(settings.policy);
+            continue;
+        }
         text += std::string(definition.key) + " = " + TomlValue(definition.read(settings.policy)) +
-                "  # from " + settings.origins.at(definition.Name()) + "\n";
+                "  # from " + origin + "\n";
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/afx/win_app.h"
@@ -18,8 +19,8 @@
 namespace {
 
 constexpr const char* kDescription =
-    "Types the ID of every RFID tag held at the Velmor-TQ9 reader module, followed by Enter, "
-    "into the application that has the keyboard focus.\n\n"
+    "Types the ID of every RFID tag held at the Velmor-TQ9 reader module or at a PC/SC "
+    "contactless reader, followed by Enter, into the application that has the keyboard focus.\n\n"
     "Settings come from larkspur.toml beside larkspur.exe (a portable install) or else from "
     "%APPDATA%\\Larkspur\\larkspur.toml, or from --settings FILE; the options override them.";
 
@@ -88,12 +89,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             return 0;
         }
         theApp.SetOutputPolicy(settings.policy);
+        // On a thread of its own, so that the bar window goes on reading while the box is open.
+        theApp.SetNoticeSink([](const std::string& text) {
+            std::thread([text] { Tell("larkspur: " + text, MB_ICONWARNING); }).detach();
+        });
         const lk::SingleInstance instance;
         if (!instance.Acquired()) {
             Tell(lk::SingleInstance::kRefusal, MB_ICONINFORMATION);
             return 1;
         }
-        lk::Win32Platform win32 = lk::MakeWin32Platform(barWindow, toolkit);
+        lk::Win32Platform win32 = lk::MakeWin32Platform(
+            barWindow, toolkit, settings.policy.readerKind != ReaderKind::kPcsc);
         const lk::ScopedPlatform platform(win32.Parts());
         return AfxWinMain();
     } catch (const SettingsError& error) {

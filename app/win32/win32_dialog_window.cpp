@@ -58,8 +58,16 @@ INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             events_.OnMessage(WM_COMMAND, wParam, lParam);
             return TRUE;
         default:
+            if (message >= WM_APP && message <= 0xBFFF) {
+                events_.OnMessage(message, wParam, lParam);
+                return TRUE;
+            }
             return FALSE;
     }
+}
+
+void Win32DialogWindow::Post(UINT message) {
+    PostMessageA(window_, message, 0, 0);
 }
 
 void Win32DialogWindow::EndModal(INT_PTR result) {

@@ -24,6 +24,7 @@ public:
     bool SetWindowPos(int x, int y, int cx, int cy, UINT flags) override;
     bool StartTimer(UINT_PTR id, UINT milliseconds) override;
     bool StopTimer(UINT_PTR id) override;
+    void Post(UINT message) override;
     void UpdateNow() override;
     bool IsMinimized() const override;
     RECT ClientRect() const override;

@@ -46,21 +46,22 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME larkspur)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Larkspur")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RFID keyboard wedge for the Velmor-TQ9 reader module")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RFID keyboard wedge for the Velmor-TQ9 module and PC/SC readers")
 # Lines of at most 80 characters, as Debian's control files want them.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-    "Types the ID of every RFID tag held at the Velmor-TQ9 reader module,"
-    "followed by Enter, into the application that has the keyboard focus,"
-    "on an X11 or a Wayland desktop."
-    "Includes larkspur-emulator, the module on a pseudo-terminal, for trying it"
-    "without hardware.")
+    "Types the ID of every RFID tag held at the Velmor-TQ9 reader module, or the"
+    "UID of every card at a PC/SC contactless reader, followed by Enter, into the"
+    "application that has the keyboard focus, on an X11 or a Wayland desktop."
+    "Includes larkspur-emulator, the module on a pseudo-terminal or a card at"
+    "vsmartcard's virtual PC/SC reader, for trying it without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its Wayland platform, which the bar window uses on a Wayland session, as a plugin that
-# the library dependencies cannot see.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+# the library dependencies cannot see. PC/SC readers are read through the pcscd daemon, which
+# libpcsclite talks to but does not bring; the module needs neither.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, pcscd")
 # The autostart entry is the administrator's to change or remove: an upgrade keeps their version.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_CURRENT_LIST_DIR}/postinst ${CMAKE_CURRENT_LIST_DIR}/conffiles)

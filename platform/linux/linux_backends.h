@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/pcsclite/pcsclite_smart_card.h"
 #include "platform/serial/port_access_report.h"
 #include "platform/std/steady_clock.h"
 #include "platform/uinput/lock_lights.h"
@@ -38,6 +39,7 @@ struct LinuxPlatform::Backends {
     // Why the module's port cannot be opened goes to the terminal the program was started from.
     PortAccessReport portAccess{std::cerr, "larkspur"};
     SerialReaderDriver reader;
+    PcscLiteSmartCard smartCard;
     SteadyClock clock;
     std::string description;
     std::string limitation;

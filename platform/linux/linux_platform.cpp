@@ -95,6 +95,7 @@ Platform LinuxPlatform::Parts(IStatusDisplay& statusDisplay, IDialogToolkit& dia
         .readerDriver = &backends_->reader,
         .statusDisplay = &statusDisplay,
         .dialogToolkit = &dialogToolkit,
+        .smartCard = &backends_->smartCard,
     };
 }
 

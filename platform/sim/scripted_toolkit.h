@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,23 @@ public:
         timers[id] = milliseconds;
         return true;
     }
+    void Post(UINT message) override {
+        const std::lock_guard lock(postedMutex_);
+        posted_.push_back(message);
+    }
+    // A step that delivers what was posted so far, as the message loop would.
+    static Step DeliverPosted(ScriptedToolkit& toolkit) {
+        return [&toolkit](IDialogEvents& events) {
+            std::vector<UINT> posted;
+            {
+                const std::lock_guard lock(toolkit.postedMutex_);
+                posted.swap(toolkit.posted_);
+            }
+            for (const UINT message : posted) {
+                events.OnMessage(message, 0, 0);
+            }
+        };
+    }
     bool StopTimer(UINT_PTR id) override {
         log.push_back("stop timer " + std::to_string(id));
         return timers.erase(id) == 1;
@@ -99,6 +117,8 @@ public:
     }
 
 private:
+    std::mutex postedMutex_;
+    std::vector<UINT> posted_;
     bool ended_ = false;
     INT_PTR result_ = 0;
 };

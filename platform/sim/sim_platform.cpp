@@ -27,6 +27,7 @@ Platform SimPlatform::Parts() {
         .readerDriver = &reader,
         .statusDisplay = &statusDisplay_,
         .dialogToolkit = &dialogToolkit_,
+        .smartCard = &smartCard,
     };
 }
 

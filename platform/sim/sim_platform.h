@@ -13,6 +13,7 @@
 #include "platform/sim/recording_status_display.h"
 #include "platform/sim/scripted_toolkit.h"
 #include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_smart_card.h"
 #include "platform/sim/virtual_clock.h"
 
 namespace lk {
@@ -43,6 +44,8 @@ public:
     ReaderFirmware& firmware;
     RecordingStatusDisplay display;
     ScriptedToolkit toolkit;
+    // No service at start: a program that may use PC/SC readers finds none.
+    SimSmartCard smartCard;
 
 private:
     IClock& partsClock_;

@@ -24,7 +24,7 @@ TEST(ScopedPlatform, RefusesAPlatformWithoutAPartNamingEveryMissingOne) {
     }
     EXPECT_EQ(MissingParts(Platform{}),
               (std::vector<std::string>{"keyboard", "window services", "clock", "reader driver",
-                                        "status display", "dialog toolkit"}));
+                                        "status display", "dialog toolkit", "smart card"}));
     EXPECT_TRUE(MissingParts(sim.Parts()).empty());
 }
 

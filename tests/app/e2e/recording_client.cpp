@@ -1,5 +1,6 @@
 // A plain X client that records what it is typed: one line per key press,
 //   press <keysym name> state=<modifier mask, hex> bytes=<the bytes it types, hex>
+//   keycode=<keycode> at=<wall-clock nanoseconds when it came>
 // and, after each batch of presses, "text: " with everything typed so far ("\r" and "\n"
 // written as such, other control bytes as \xNN; Control+Return types a line feed, as in Windows
 // edit controls). Each line feed also ends a line, logged as "line: <the line>". Its window has the
@@ -102,7 +103,11 @@ int main(int argc, char** argv) {
                 for (int i = 0; i < count; ++i) {
                     std::fprintf(log, "%02x", static_cast<unsigned char>(bytes[i]));
                 }
-                std::fprintf(log, " keycode=%u\n", event.xkey.keycode);
+                const auto pressedAt = std::chrono::system_clock::now().time_since_epoch();
+                std::fprintf(
+                    log, " keycode=%u at=%lld\n", event.xkey.keycode,
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(pressedAt).count()));
                 if (keysym == XK_Return && (event.xkey.state & ControlMask) != 0) {
                     text += '\n';
                 } else {

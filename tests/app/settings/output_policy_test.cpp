@@ -121,6 +121,36 @@ TEST(IdFormat, EachFormatAndCase) {
     }
 }
 
+// A PC/SC UID is kept in the order the reader sent it, so "stored" and "as-read" type it so, while
+// the module's stored ID is already turned around; "reversed" turns either one around.
+TEST(IdFormat, ReversedFormatsForBothSources) {
+    struct Case {
+        std::string stored;
+        IdFormat format;
+        IdSource source;
+        HexCase hexCase;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"04A23B1C", IdFormat::kStored, IdSource::kPcsc, HexCase::kUpper, "04A23B1C"},
+        {"04A23B1C", IdFormat::kAsRead, IdSource::kPcsc, HexCase::kUpper, "04A23B1C"},
+        {"04A23B1C", IdFormat::kReversed, IdSource::kPcsc, HexCase::kLower, "1c3ba204"},
+        {"04A23B1C", IdFormat::kDecimal, IdSource::kPcsc, HexCase::kUpper, "77740828"},
+        // A MIFARE card's printed number: its UID least significant byte first, read backwards.
+        {"04A23B1C", IdFormat::kDecimalReversed, IdSource::kPcsc, HexCase::kUpper, "473670148"},
+        {"E00401508A3C217F", IdFormat::kReversed, IdSource::kModule, HexCase::kUpper,
+         "7F213C8A500104E0"},
+        {"E00401508A3C217F", IdFormat::kDecimalReversed, IdSource::kModule, HexCase::kUpper,
+         "9160669681793696992"},
+        {"e0a", IdFormat::kReversed, IdSource::kModule, HexCase::kUpper, "0AE"},
+        {"AB-CD", IdFormat::kDecimalReversed, IdSource::kPcsc, HexCase::kUpper, "AB-CD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(FormatId(c.stored, c.format, c.hexCase, c.source), c.typed);
+    }
+}
+
 TEST(PresentationFilter, AHeldTagIsNewOnlyAfterItsAbsence) {
     // One letter per tick: a tag's ID, or '-' for a tick without a tag. '1' marks a typed read.
     struct Case {

@@ -38,6 +38,9 @@ key_delay_ms = 0
 flash = true
 [log]
 file = "reads.csv"
+[reader]
+kind = "pcsc"
+pcsc_name = "ACR122"
 )");
     const OutputPolicy& policy = settings.policy;
     EXPECT_EQ(policy.outputTemplate.Text(), "<CTRL>a{id}<TAB>");
@@ -51,6 +54,8 @@ file = "reads.csv"
     EXPECT_EQ(policy.keyDelayMs, 0);
     EXPECT_TRUE(policy.flash);
     EXPECT_EQ(policy.logFile, "reads.csv");
+    EXPECT_EQ(policy.readerKind, ReaderKind::kPcsc);
+    EXPECT_EQ(policy.pcscName, "ACR122");
     for (const auto& [name, origin] : settings.origins) {
         EXPECT_EQ(origin, "larkspur.toml") << name;
     }
@@ -78,6 +83,46 @@ title = "a \"quoted\" title")");
     const std::string again = PrintSettings(Loaded(PrintSettings(reloaded)));
     EXPECT_EQ(Loaded(again).policy.outputTemplate.Text(), "{id}\"\\\t");
     EXPECT_EQ(Loaded(again).policy.targetTitle, "a \"quoted\" title");
+}
+
+// Left unset, one read per presentation is each reader's own default; the printout says which one
+// applies, and where both readers may be in use it writes no value that would load back as a
+// choice the user never made.
+TEST(SettingsFile, OncePerPresentationDefaultsByReaderAndPrintsWhichApplies) {
+    // For each reader kind, what the readers it uses get: 1 once per presentation, 0 every tick,
+    // -1 a reader the kind does not use.
+    const struct {
+        const char* kind;
+        int module;
+        int pcsc;
+        const char* printed;
+    } cases[] = {
+        {"auto", 0, 1,
+         "# once_per_presentation from default: false (every tick) for the TQ9 "
+         "module, true (once per presentation) for PC/SC readers\n"},
+        {"tq9", 0, -1, "once_per_presentation = false  # from default: every tick"},
+        {"pcsc", -1, 1, "once_per_presentation = true  # from default: once per"},
+    };
+    const auto expectReads = [](const OutputPolicy& policy, int module, int pcsc) {
+        if (module >= 0) {
+            EXPECT_EQ(policy.OncePerPresentation(false), module == 1);
+        }
+        if (pcsc >= 0) {
+            EXPECT_EQ(policy.OncePerPresentation(true), pcsc == 1);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Settings settings = Loaded(std::string("[reader]\nkind = \"") + c.kind + "\"\n");
+        expectReads(settings.policy, c.module, c.pcsc);
+        const std::string printed = PrintSettings(settings);
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        expectReads(Loaded(printed).policy, c.module, c.pcsc);
+    }
+    const Settings chosen = Loaded("[reads]\nonce_per_presentation = false\n");
+    EXPECT_FALSE(chosen.policy.OncePerPresentation(true));
+    EXPECT_NE(PrintSettings(chosen).find("once_per_presentation = false  # from larkspur.toml"),
+              std::string::npos);
 }
 
 TEST(SettingsFile, BadFilesAreRefusedAtTheirPlace) {
@@ -196,6 +241,7 @@ TEST(SettingsOptions, BadOptionsNameTheOption) {
         {{"--absent-ticks", "0"}, "--absent-ticks: 0 is out of range"},
         {{"--key-delay", "10ms"}, "--key-delay: \"10ms\" is not a whole number"},
         {{"--format", "binary"}, "--format: \"binary\" is not one of"},
+        {{"--reader", "usb"}, "--reader: \"usb\" is not one of \"auto\", \"tq9\", \"pcsc\""},
         {{"--template", "{id"}, "--template: template character 1: '{' is not closed"},
     };
     for (const auto& [arguments, message] : cases) {
