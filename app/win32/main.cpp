@@ -47,6 +47,18 @@ std::vector<std::string> DefaultSettingsFiles() {
     return files;
 }
 
+lk::ModuleDriverNeed ModuleDriverNeedOf(ReaderKind kind) {
+    switch (kind) {
+        case ReaderKind::kTq9:
+            return lk::ModuleDriverNeed::kRequired;
+        case ReaderKind::kPcsc:
+            return lk::ModuleDriverNeed::kNone;
+        case ReaderKind::kAuto:
+            break;
+    }
+    return lk::ModuleDriverNeed::kUnlessPcscReaderFound;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -99,7 +111,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             return 1;
         }
         lk::Win32Platform win32 = lk::MakeWin32Platform(
-            barWindow, toolkit, settings.policy.readerKind != ReaderKind::kPcsc);
+            barWindow, toolkit, ModuleDriverNeedOf(settings.policy.readerKind));
         const lk::ScopedPlatform platform(win32.Parts());
         return AfxWinMain();
     } catch (const SettingsError& error) {

@@ -14,13 +14,19 @@
 
 namespace lk {
 
+// How much the program needs the module's D2XX library.
+enum class ModuleDriverNeed {
+    kRequired,               // the module is the reader asked for
+    kUnlessPcscReaderFound,  // either reader will do: a PC/SC reader attached at start suffices
+    kNone,                   // PC/SC readers only: the module is never looked for
+};
+
 class Win32Platform {
 public:
     // Throws PlatformError, with words for the user, when the D2XX library is missing or lacks
-    // one of the entry points, unless `moduleWanted` is false: a program that reads PC/SC
-    // readers only then finds no module, and needs no D2XX.
+    // one of the entry points and `need` says the program cannot do without it.
     Win32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit,
-                  bool moduleWanted = true);
+                  ModuleDriverNeed need = ModuleDriverNeed::kRequired);
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
 
@@ -39,6 +45,6 @@ private:
 
 // The factory of the Windows platform: one call gives every part.
 Win32Platform MakeWin32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit,
-                                bool moduleWanted = true);
+                                ModuleDriverNeed need = ModuleDriverNeed::kRequired);
 
 }  // namespace lk

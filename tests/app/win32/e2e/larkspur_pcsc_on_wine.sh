@@ -4,7 +4,9 @@
 # through a control file. A card's arrival is typed once into the foreground window, again
 # after it was taken away; a card with a bad answer is not typed; the service stopping with the
 # last reader and starting with the next one (SCARD_E_NO_SERVICE in between) does not stop the
-# reading; and waiting for cards is no busy loop.
+# reading; and waiting for cards is no busy loop. With no FTDI driver library, the default
+# reader choice runs when a PC/SC reader is attached at start, and ends with the driver's message
+# when none is.
 # Runs in the WINEPREFIX that scripts/with-wine.sh makes, on DISPLAY or on a virtual display of
 # its own.
 # shellcheck source-path=SCRIPTDIR
@@ -41,6 +43,22 @@ expect_received() {
     done
     fail "received $(od -An -c "$work/received.txt"), expected $(od -An -c "$work/expected.txt")"
 }
+
+echo "--- no FTDI driver and the default reader choice: a PC/SC reader attached at start will do"
+play "READERS=" "CARD="
+(cd "$work" && exec wine "$work/pcsc/larkspur.exe") >"$work/larkspur-auto.log" 2>&1 &
+pid=$!
+wait_for 30 message-box || fail "no message box without the driver library or a PC/SC reader"
+echo "$probed"
+grep -q "FTD2XX.dll" <<<"$probed" || fail "the message does not name FTD2XX.dll"
+wait_exit "$pid" 10 || fail "the program did not end after the message"
+play "READERS=$reader" "CARD="
+(cd "$work" && exec wine "$work/pcsc/larkspur.exe") >>"$work/larkspur-auto.log" 2>&1 &
+pid=$!
+wait_for 30 bar || fail "no bar window with a PC/SC reader attached and no FTDI driver"
+wine "$probe" activate-bar | tr -d '\r'
+wine "$probe" key escape
+wait_exit "$pid" 10 || fail "Escape did not end the program"
 
 wine "$target" "$work/received.txt" &
 target_pid=$!
