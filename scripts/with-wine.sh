@@ -17,7 +17,9 @@ if [[ -z "${WINEPREFIX:-}" ]]; then
     throwaway_prefix=$WINEPREFIX
 fi
 export WINEPREFIX
-export WINEDEBUG=-all
+# Wine's own errors stay on: a program that Wine cannot start fails with nothing else to say.
+# The fixmes (unimplemented corners nothing here relies on) would bury them.
+export WINEDEBUG=fixme-all
 # No .NET or HTML engine: nothing here needs them, and their installers would wait for a click.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LARKSPUR_WINE_SESSION=1
