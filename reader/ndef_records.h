@@ -24,6 +24,8 @@ struct NdefContent {
     std::vector<std::string> uris;
     // Why the message is refused, in words for the user; then texts and uris are empty.
     std::string fault;
+
+    friend bool operator==(const NdefContent&, const NdefContent&) = default;
 };
 
 NdefContent ParseNdefMessage(std::span<const std::uint8_t> message);

@@ -97,6 +97,15 @@ void SimSmartCard::Answer(const std::string& reader, Responder responder) {
     readers_.at(reader).card.value().responder = std::move(responder);
 }
 
+void SimSmartCard::PresentTag(const std::string& reader, std::vector<std::uint8_t> answer,
+                              Responder responder) {
+    const std::lock_guard lock(mutex_);
+    Reader& entry = readers_.at(reader);
+    entry.card = Card{std::move(answer), false, std::move(responder), ++presentations_};
+    ++entry.events;
+    Wake();
+}
+
 void SimSmartCard::TakeAway(const std::string& reader) {
     const std::lock_guard lock(mutex_);
     Reader& entry = readers_.at(reader);

@@ -52,6 +52,9 @@ public:
     using Responder = std::function<std::optional<std::vector<std::uint8_t>>(
         std::span<const std::uint8_t> command)>;
     void Answer(const std::string& reader, Responder responder);
+    // Present and Answer in one step, so no read sees the card without its responder.
+    void PresentTag(const std::string& reader, std::vector<std::uint8_t> answer,
+                    Responder responder);
 
     // Every Connect, Transmit and Disconnect, in order: "connect R shared T0|T1",
     // "transmit FF CA 00 00 00", "disconnect leave".
