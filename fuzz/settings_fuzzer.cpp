@@ -2,7 +2,8 @@
 // the rest is a settings file or a template. A file either loads or is refused with a
 // SettingsError that names the file; a loaded file prints to a text that loads back to the same
 // settings. A template either parses or is refused at a position inside it; a parsed template
-// puts the ID in as literal text wherever "{id}" stood, and compiles around it.
+// puts the ID and the tag's records in as literal text wherever "{id}", "{text}" and "{uri}"
+// stood, and compiles around them.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,18 +42,19 @@ void CheckTemplate(const std::string& text) {
         return;
     }
     FUZZ_CHECK(parsed.Text() == text);
-    // An ID full of keyword syntax stays text: each of its bytes is one tap.
+    // An ID or a record full of keyword syntax stays text: each of its bytes is one tap.
     const std::string id = "<ENTER>{id}";
+    const TagValues values{id, id, id};
     std::size_t idPieces = 0;
-    for (const CKeystrokeEngine::Piece& piece : parsed.Pieces(id)) {
+    for (const CKeystrokeEngine::Piece& piece : parsed.Pieces(values)) {
         if (piece.literal) {
             FUZZ_CHECK(piece.text == id);
             ++idPieces;
         }
     }
     FUZZ_CHECK(idPieces >= 1);
-    FUZZ_CHECK(parsed.Expanded(id).find(id) != std::string::npos);
-    const CKeystrokeEngine engine(parsed.Pieces(id));
+    FUZZ_CHECK(parsed.Expanded(values).find(id) != std::string::npos);
+    const CKeystrokeEngine engine(parsed.Pieces(values));
     const CKeystrokeEngine idAlone(id, CKeystrokeEngine::LiteralText{});
     FUZZ_CHECK(engine.Actions().size() >= idPieces * idAlone.Actions().size());
 }
