@@ -89,8 +89,9 @@ constexpr const char* kUsage =
     "                      record-length (the payload runs past the message), no-message-end\n"
     "                      (the record does not end the message), none\n"
     "Commands on standard input: 'tag UID', 'none', 'answer KIND', 'ndef-text TEXT',\n"
-    "'ndef-language CODE', 'ndef-uri URI', 'ndef-empty', 'ndef-none' (a bare card),\n"
-    "'ndef-type 2|4', 'ndef-malformed KIND' (each for the next card presented) and 'quit'.\n"
+    "'ndef-text-hex UTF-8 IN HEX' (up to 32 bytes), 'ndef-language CODE', 'ndef-uri URI',\n"
+    "'ndef-empty', 'ndef-none' (a bare card), 'ndef-type 2|4', 'ndef-malformed KIND' (each\n"
+    "for the next card presented) and 'quit'.\n"
     "Prints 'powered on: NS' (wall-clock nanoseconds) each time the reader powers the card.\n";
 
 // One line for a wrong command line, and where the whole story is.

@@ -274,6 +274,14 @@ private:
             content.kind =
                 command == "ndef-text" ? NdefContent::Kind::kText : NdefContent::Kind::kUri;
             content.value = rest;
+        } else if (command == "ndef-text-hex") {
+            // For the bytes a line cannot carry, such as a line feed.
+            const auto bytes = ParseHexId(rest);
+            if (!bytes) {
+                return false;
+            }
+            content.kind = NdefContent::Kind::kText;
+            content.value.assign(bytes->begin(), bytes->end());
         } else if (command == "ndef-empty") {
             content.kind = NdefContent::Kind::kEmpty;
             content.value.clear();
