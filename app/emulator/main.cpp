@@ -85,7 +85,7 @@ constexpr const char* kUsage =
     "                      and read with SELECT and READ BINARY\n"
     "  --ndef-malformed KIND  damaged content: length (the message runs past the data\n"
     "                      area), no-terminator (Type 2: no terminator TLV), chunked (the\n"
-    "                      record in two chunks), bad-utf8 (the text ends in C3 28),\n"
+    "                      record in two chunks), bad-utf8 (the text or URI ends in C3 28),\n"
     "                      record-length (the payload runs past the message), no-message-end\n"
     "                      (the record does not end the message), none\n"
     "Commands on standard input: 'tag UID', 'none', 'answer KIND', 'ndef-text TEXT',\n"

@@ -88,11 +88,6 @@ Bytes TextPayload(const NdefContent& content) {
     Bytes payload = {static_cast<std::uint8_t>(content.language.size() & 0x3F)};
     Append(payload, content.language);
     Append(payload, content.value);
-    if (content.fault == NdefContent::Fault::kBadUtf8) {
-        // A lead byte followed by a byte that cannot continue it.
-        payload.push_back(0xC3);
-        payload.push_back(0x28);
-    }
     return payload;
 }
 
@@ -119,7 +114,12 @@ std::vector<std::uint8_t> NdefMessage(const NdefContent& content) {
         return {};
     }
     const bool isText = content.kind == NdefContent::Kind::kText;
-    const Bytes payload = isText ? TextPayload(content) : UriPayload(content.value);
+    Bytes payload = isText ? TextPayload(content) : UriPayload(content.value);
+    if (content.fault == NdefContent::Fault::kBadUtf8) {
+        // A lead byte followed by a byte that cannot continue it.
+        payload.push_back(0xC3);
+        payload.push_back(0x28);
+    }
     const std::string_view type = isText ? "T" : "U";
     switch (content.fault) {
         case NdefContent::Fault::kChunked: {

@@ -115,6 +115,9 @@ TEST(NdefTagTest, UriRecordsTakeTheLongestPrefixCode) {
 }
 
 TEST(NdefTagTest, DamagedContentIsDamagedTheNamedWay) {
+    NdefContent uri = Uri("https://a");
+    uri.fault = Fault::kBadUtf8;
+    EXPECT_EQ(NdefMessage(uri), (Bytes{0xD1, 0x01, 0x04, 'U', 0x04, 'a', 0xC3, 0x28}));
     const Bytes good = {0xD1, 0x01, 0x05, 'T', 0x02, 'e', 'n', 'h', 'i'};
     const struct {
         const char* name;
