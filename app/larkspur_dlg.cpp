@@ -71,7 +71,9 @@ void CLarkspurDlg::StartReaders() {
     }
     m_pPcsc = std::make_unique<PcscWatch>(
         lk::SmartCard(), PcscWatchOptions{.nameFilter = m_policy.pcscName,
-                                          .requested = m_policy.readerKind == ReaderKind::kPcsc});
+                                          .requested = m_policy.readerKind == ReaderKind::kPcsc,
+                                          .readNdef = m_policy.outputTemplate.UsesText() ||
+                                                      m_policy.outputTemplate.UsesUri()});
     lk::INativeDialog* window = Native();
     m_pPcsc->Start([window] { window->Post(kReaderEventMessage); });
 }

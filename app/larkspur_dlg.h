@@ -54,13 +54,15 @@ protected:
     void OnReaderEvents();
     // The poll cycle's steps after a read: what to type and whether, then typing it.
     void OnTagRead(const std::string& storedId);
-    // A card's UID from a PC/SC reader: typed at its presentation, and again on each tick where
-    // the policy types held tags again.
-    void OnCardRead(const std::string& uid);
-    // Shows and types the policy's template around `id`. What became of it, as the read log
+    // A card from a PC/SC reader, its UID and what its NDEF message holds: typed at its
+    // presentation, and again on each tick where the policy types held tags again.
+    void OnCardRead(const PcscEvent& card);
+    // Fills the policy's template for one read and types it. What became of it, as the read log
     // says: "typed", "no-window" when no window matched the target, "untypable" when the
-    // keyboard cannot type a character of it exactly (then nothing of it is typed).
-    const char* TypeRead(const std::string& id);
+    // keyboard cannot type a character of it exactly, "no-record" when the tag lacks a record
+    // the template asks for, "refused" when its record may not be typed (then nothing of it is
+    // typed).
+    std::string TypeRead(const std::string& id, const NdefContent* ndef);
     void Flash(const std::string& text);
 
 private:
@@ -80,6 +82,6 @@ private:
     ModuleSource m_module;
     std::unique_ptr<PcscWatch> m_pPcsc;
     std::size_t m_nPcscReaders = 0;
-    // The UID of the card lying on each PC/SC reader, by the reader's name.
-    std::map<std::string, std::string> m_pcscHeld;
+    // The card lying on each PC/SC reader, as it was read, by the reader's name.
+    std::map<std::string, PcscEvent> m_pcscHeld;
 };

@@ -6,8 +6,10 @@
 #include "app/larkspur_app.h"
 #include "app/larkspur_dlg.h"
 #include "app/output/id_format.h"
+#include "app/output/tag_values.h"
 #include "engine/keystroke_engine.h"
 #include "platform/clock.h"
+#include "platform/cp1252_text.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -17,7 +19,7 @@ constexpr const char* kNoPcscReaderText = "No PC/SC reader";
 constexpr const char* kWaitingForCardText = "Waiting for a card";
 constexpr const char* kUnreadCardText = "Card not read";
 constexpr const char* kNoTargetText = "No target window: ";
-constexpr const char* kUntypableText = "Not typed: ";
+constexpr const char* kNotTypedText = "Not typed: ";
 // With a target, the engine brings a matching window to the front when another one has the
 // focus, after this many seconds: at once, since the tick is the user's wait already.
 constexpr std::int32_t kTargetWaitSeconds = 0;
@@ -31,8 +33,8 @@ const char* TextOrNull(const std::string& text) {
 
 void CLarkspurDlg::OnTimer(lk::UINT_PTR) {
     if (!m_policy.OncePerPresentation(true)) {
-        for (const auto& [reader, uid] : m_pcscHeld) {
-            OnCardRead(uid);
+        for (const auto& [reader, card] : m_pcscHeld) {
+            OnCardRead(card);
         }
     }
     if (m_policy.readerKind != ReaderKind::kPcsc) {
@@ -70,8 +72,8 @@ void CLarkspurDlg::OnReaderEvents() {
                 }
                 break;
             case PcscEvent::Kind::kRead:
-                m_pcscHeld[event.reader] = event.text;
-                OnCardRead(event.text);
+                m_pcscHeld[event.reader] = event;
+                OnCardRead(event);
                 break;
             case PcscEvent::Kind::kUnread:
                 theApp.Tell("the card at " + event.reader + " was not read: " + event.text);
@@ -90,9 +92,9 @@ void CLarkspurDlg::OnReaderEvents() {
     }
 }
 
-void CLarkspurDlg::OnCardRead(const std::string& uid) {
-    const std::string id = FormatId(uid, m_policy.format, m_policy.hexCase, IdSource::kPcsc);
-    const char* outcome = TypeRead(id);
+void CLarkspurDlg::OnCardRead(const PcscEvent& card) {
+    const std::string id = FormatId(card.text, m_policy.format, m_policy.hexCase, IdSource::kPcsc);
+    const std::string outcome = TypeRead(id, card.ndef ? &*card.ndef : nullptr);
     if (ReadLog* log = theApp.GetReadLog()) {
         log->Append(ReadLog::Now(), id, outcome);
     }
@@ -108,17 +110,29 @@ void CLarkspurDlg::OnTagRead(const std::string& storedId) {
         }
         return;
     }
-    const char* outcome = TypeRead(id);
+    // The module reads no NDEF message.
+    const std::string outcome = TypeRead(id, nullptr);
     if (log != nullptr) {
         log->Append(ReadLog::Now(), id, outcome);
     }
 }
 
-const char* CLarkspurDlg::TypeRead(const std::string& id) {
-    const std::string textToType = m_policy.outputTemplate.Expanded(id);
-    // The ID is whatever the reader answered: compiled as literal text, a '<' in a forged answer
-    // cannot open a keyword and press chords, Windows keys or pauses.
-    CKeystrokeEngine engine(m_policy.outputTemplate.Pieces(id));
+std::string CLarkspurDlg::TypeRead(const std::string& id, const NdefContent* ndef) {
+    const TagFill fill = FillTemplate(m_policy, id, ndef);
+    if (!fill.outcome.empty()) {
+        theApp.Tell("the tag " + id + " was not typed: " + fill.reason);
+        ShowText(kNotTypedText + fill.reason);
+        return fill.outcome;
+    }
+    // The bar's text is Windows-1252, the tag's records UTF-8: what the code page lacks shows
+    // as '?', while the keys type every character.
+    TagValues shown = fill.values;
+    shown.text = lk::Utf8ToCp1252(shown.text);
+    shown.uri = lk::Utf8ToCp1252(shown.uri);
+    const std::string textToType = m_policy.outputTemplate.Expanded(shown);
+    // The ID and the tag's records are whatever the card holds: compiled as literal text, a '<'
+    // in a forged tag cannot open a keyword and press chords, Windows keys or pauses.
+    CKeystrokeEngine engine(m_policy.outputTemplate.Pieces(fill.values));
     // A record with a character left out or changed is worse than none: the keyboard is asked
     // for every character first, and nothing is typed when one cannot be typed exactly.
     std::u32string characters;
@@ -129,7 +143,7 @@ const char* CLarkspurDlg::TypeRead(const std::string& id) {
     }
     const std::string untypable = lk::Untypable(characters);
     if (!untypable.empty()) {
-        ShowText(kUntypableText + untypable);
+        ShowText(kNotTypedText + untypable);
         return "untypable";
     }
     ShowText(textToType);

@@ -97,7 +97,50 @@ public:
         }
     }
 
+    // Code points of UTF-8 text, as CompileLiteral's bytes; a malformed sequence is U+FFFD.
+    void CompileUtf8Literal() {
+        for (std::size_t position = 0; position < script_.size();) {
+            const auto byte = static_cast<unsigned char>(script_[position]);
+            if (byte < 0x20 || byte == 0x7F) {
+                position = CharacterStep(position);
+                continue;
+            }
+            KeyAction character;
+            character.op = OP_TYPE_CHARACTER;
+            character.arg = static_cast<std::int32_t>(NextCodePoint(position));
+            Append(character);
+        }
+    }
+
 private:
+    char32_t NextCodePoint(std::size_t& position) const {
+        const auto at = [&](std::size_t i) { return static_cast<unsigned char>(script_[i]); };
+        const unsigned char lead = at(position);
+        const std::size_t extra = lead < 0xC2   ? 0
+                                  : lead < 0xE0 ? 1
+                                  : lead < 0xF0 ? 2
+                                  : lead < 0xF5 ? 3
+                                                : 0;
+        if (lead < 0x80) {
+            ++position;
+            return lead;
+        }
+        if (extra == 0 || script_.size() - position - 1 < extra) {
+            ++position;
+            return 0xFFFD;
+        }
+        char32_t codePoint = lead & (0x3F >> extra);
+        for (std::size_t i = 1; i <= extra; ++i) {
+            if ((at(position + i) & 0xC0) != 0x80) {
+                ++position;
+                return 0xFFFD;
+            }
+            codePoint = codePoint << 6 | (at(position + i) & 0x3F);
+        }
+        position += extra + 1;
+        return codePoint;
+    }
+
     struct Chord {
         bool alt = false;
         bool ctrl = false;
@@ -331,7 +374,9 @@ void CKeystrokeEngine::CompilePieces(const std::vector<Piece>& pieces) {
     ReserveActions();
     for (const Piece& piece : pieces) {
         ScriptCompiler compiler(piece.text, m_actions);
-        if (piece.literal) {
+        if (piece.literal && piece.utf8) {
+            compiler.CompileUtf8Literal();
+        } else if (piece.literal) {
             compiler.CompileLiteral();
         } else {
             compiler.CompileScript();

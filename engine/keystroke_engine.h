@@ -24,9 +24,12 @@ public:
     // One piece of a text put together from script and outside text: each piece compiles on its
     // own, a script piece as a script and a literal piece as literal text, into one action list.
     // A keyword never spans two pieces, so a literal piece cannot close or open one.
+    // A literal piece in UTF-8 (what is written on a tag) compiles each character to one exact
+    // character, none of them Windows-1252 bytes.
     struct Piece {
         std::string text;
         bool literal = false;
+        bool utf8 = false;
     };
     explicit CKeystrokeEngine(const std::vector<Piece>& pieces);
     // Releases CTRL, ALT and SHIFT, whatever the engine did.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "reader/card_uid.h"
+#include "reader/ndef_tag.h"
 
 namespace {
 
@@ -34,6 +35,16 @@ bool Refused(lk::ScardStatus status) {
 
 bool Present(std::uint32_t state) {
     return (state & scard::kStatePresent) != 0;
+}
+
+// A tag without a message holds no records; one that could not be read holds its fault.
+NdefContent Content(const NdefMessageRead& read) {
+    if (!read.fault.empty()) {
+        NdefContent faulty;
+        faulty.fault = read.fault;
+        return faulty;
+    }
+    return ParseNdefMessage(read.message);
 }
 
 }  // namespace
@@ -285,6 +296,11 @@ void PcscWatch::ReadCard(const std::string& reader) {
     }
     std::vector<std::uint8_t> answer;
     const lk::ScardStatus sent = smartCard_.Transmit(card, protocol, kGetUidCommand, answer);
+    const UidAnswer judged = sent == scard::kSuccess ? JudgeUidAnswer(answer) : UidAnswer{};
+    std::optional<NdefContent> ndef;
+    if (options_.readNdef && !judged.uid.empty()) {
+        ndef = Content(ReadNdefMessage(smartCard_, card, protocol));
+    }
     // The card stays as it is for whatever other program uses it next.
     smartCard_.Disconnect(card, scard::kLeaveCard);
     if (sent == scard::kRemovedCard || sent == scard::kResetCard) {
@@ -297,11 +313,10 @@ void PcscWatch::ReadCard(const std::string& reader) {
         }
         return;
     }
-    const UidAnswer judged = JudgeUidAnswer(answer);
     if (judged.uid.empty()) {
         Queue({PcscEvent::Kind::kUnread, reader, judged.fault});
     } else {
-        Queue({PcscEvent::Kind::kRead, reader, judged.uid});
+        Queue({PcscEvent::Kind::kRead, reader, judged.uid, 0, std::move(ndef)});
     }
 }
 

@@ -15,19 +15,22 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/smart_card.h"
+#include "reader/ndef_records.h"
 
 struct PcscEvent {
     enum class Kind {
         // `readers` readers pass the name filter now (after a change of that number, and once at
         // the first look).
         kReaders,
-        // A card was presented at `reader`; `text` is its UID.
+        // A card was presented at `reader`; `text` is its UID, and `ndef` what its NDEF message
+        // holds when the watch reads it.
         kRead,
         // A card presented at `reader` gave no UID; `text` says why.
         kUnread,
@@ -41,6 +44,9 @@ struct PcscEvent {
     std::string reader;
     std::string text;
     std::size_t readers = 0;
+    // A fault in reading or parsing the message is its fault; a tag without a message gives no
+    // records.
+    std::optional<NdefContent> ndef = std::nullopt;
 
     friend bool operator==(const PcscEvent&, const PcscEvent&) = default;
 };
@@ -53,6 +59,8 @@ struct PcscWatchOptions {
     bool requested = false;
     // How long the watch waits before trying an absent resource manager again.
     std::uint32_t retryMs = 1000;
+    // Read each card's NDEF message after its UID. Without it a card is sent the Get Data only.
+    bool readNdef = false;
 };
 
 class PcscWatch {

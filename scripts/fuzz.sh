@@ -24,7 +24,7 @@ done
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     targets=(compiler_fuzzer executor_fuzzer reader_tick_fuzzer tag_scan_fuzzer frame_parser_fuzzer
-             settings_fuzzer uid_answer_fuzzer)
+             settings_fuzzer uid_answer_fuzzer ndef_fuzzer)
 fi
 
 # The largest input each target is given. Work per input grows with its size while new paths do
@@ -42,6 +42,7 @@ declare -A max_len=(
     [tag_scan_fuzzer]=4096
     [settings_fuzzer]=2048
     [uid_answer_fuzzer]=64
+    [ndef_fuzzer]=1024
 )
 
 cmake --preset fuzz >/dev/null

@@ -44,6 +44,11 @@ struct OutputPolicy {
     ReaderKind readerKind = ReaderKind::kAuto;
     std::string pcscName;
 
+    // What of a tag's NDEF message may be typed: at most this many characters of a {text} or
+    // {uri}, and the Text record of this language when there are several (empty: the first).
+    std::int32_t ndefMaxLength = 256;
+    std::string ndefLanguage;
+
     bool TargetsAWindow() const { return !targetTitle.empty() || !targetClass.empty(); }
     bool OncePerPresentation(bool pcsc) const { return oncePerPresentation.value_or(pcsc); }
 };

@@ -134,19 +134,20 @@ OutputTemplate OutputTemplate::Parse(const std::string& text) {
     // The 1-based position in `text` of each character of `script`, for messages.
     std::vector<std::size_t> positions;
     ScriptChecker checker;
-    bool hasId = false;
+    bool hasPlaceholder = false;
 
-    const auto endScriptPart = [&](std::size_t idPosition) {
+    const auto endScriptPart = [&](std::size_t placeholderPosition, const std::string& name) {
         checker.Check(script, positions);
-        if (idPosition != 0) {
+        if (placeholderPosition != 0) {
             if (checker.ModifierDown()) {
-                throw TemplateError(idPosition,
-                                    "a chord or held modifier is still down where {id} "
-                                    "begins; release it before the ID");
+                throw TemplateError(placeholderPosition,
+                                    "a chord or held modifier is still down where {" + name +
+                                        "} begins; release it before the " +
+                                        (name == "id" ? std::string("ID") : "{" + name + "}"));
             }
         }
         if (!script.empty()) {
-            parsed.m_parts.push_back({script, false});
+            parsed.m_parts.push_back({script, Slot::kScript});
         }
         script.clear();
         positions.clear();
@@ -170,13 +171,19 @@ OutputTemplate OutputTemplate::Parse(const std::string& text) {
                 throw TemplateError(position, "'{' is not closed (write '{{' for a brace)");
             }
             const std::string name = text.substr(at + 1, close - at - 1);
-            if (name != "id") {
-                throw TemplateError(position,
-                                    "unknown placeholder {" + name + "}; the only one is {id}");
+            const Slot slot = name == "id"     ? Slot::kId
+                              : name == "text" ? Slot::kText
+                              : name == "uri"  ? Slot::kUri
+                                               : Slot::kScript;
+            if (slot == Slot::kScript) {
+                throw TemplateError(position, "unknown placeholder {" + name +
+                                                  "}; the placeholders are {id}, {text} and {uri}");
             }
-            endScriptPart(position);
-            parsed.m_parts.push_back({"", true});
-            hasId = true;
+            endScriptPart(position, name);
+            parsed.m_parts.push_back({"", slot});
+            parsed.m_bUsesText = parsed.m_bUsesText || slot == Slot::kText;
+            parsed.m_bUsesUri = parsed.m_bUsesUri || slot == Slot::kUri;
+            hasPlaceholder = true;
             at = close + 1;
             continue;
         }
@@ -184,27 +191,40 @@ OutputTemplate OutputTemplate::Parse(const std::string& text) {
         positions.push_back(position);
         ++at;
     }
-    endScriptPart(0);
-    if (!hasId) {
-        throw TemplateError(1, "the template has no {id}");
+    endScriptPart(0, "");
+    if (!hasPlaceholder) {
+        throw TemplateError(1, "the template has none of {id}, {text} and {uri}");
     }
     return parsed;
 }
 
-std::vector<CKeystrokeEngine::Piece> OutputTemplate::Pieces(const std::string& id) const {
+const std::string& OutputTemplate::ValueOf(Slot slot, const TagValues& values) {
+    switch (slot) {
+        case Slot::kText:
+            return values.text;
+        case Slot::kUri:
+            return values.uri;
+        default:
+            return values.id;
+    }
+}
+
+std::vector<CKeystrokeEngine::Piece> OutputTemplate::Pieces(const TagValues& values) const {
     std::vector<CKeystrokeEngine::Piece> pieces;
     pieces.reserve(m_parts.size());
     for (const Part& part : m_parts) {
-        pieces.push_back(part.isId ? CKeystrokeEngine::Piece{id, true}
-                                   : CKeystrokeEngine::Piece{part.script, false});
+        pieces.push_back(part.slot == Slot::kScript
+                             ? CKeystrokeEngine::Piece{part.script, false}
+                             : CKeystrokeEngine::Piece{ValueOf(part.slot, values), true,
+                                                       part.slot != Slot::kId});
     }
     return pieces;
 }
 
-std::string OutputTemplate::Expanded(const std::string& id) const {
+std::string OutputTemplate::Expanded(const TagValues& values) const {
     std::string expanded;
     for (const Part& part : m_parts) {
-        expanded += part.isId ? id : part.script;
+        expanded += part.slot == Slot::kScript ? part.script : ValueOf(part.slot, values);
     }
     return expanded;
 }

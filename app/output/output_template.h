@@ -1,6 +1,8 @@
 #pragma once
-// The text typed for a read: a keystroke script with "{id}" where the ID goes. The ID is always
-// compiled as literal text, so no byte of it can open a keyword; "{{" and "}}" stand for a brace.
+// The text typed for a read: a keystroke script with "{id}" where the ID goes, "{text}" where the
+// tag's Text record goes and "{uri}" where its URI record goes. What goes in a placeholder is
+// always compiled as literal text, so no byte of it can open a keyword; "{{" and "}}" stand for a
+// brace.
 
 #include <cstddef>
 #include <stdexcept>
@@ -20,33 +22,54 @@ private:
     std::size_t m_nPosition;
 };
 
+// What one read puts into a template's placeholders.
+struct TagValues {
+    std::string id;
+    std::string text;
+    std::string uri;
+};
+
 class OutputTemplate {
 public:
     static constexpr const char* kDefaultText = "{id}\r\n";
 
     // The default template.
     OutputTemplate();
-    // Throws TemplateError for an unknown placeholder, an unmatched brace, a template without
-    // "{id}", a keyword that is misspelt or never closed, and a chord or held modifier still down
-    // where the ID begins (it would turn the ID's characters into shortcuts).
+    // Throws TemplateError for an unknown placeholder, an unmatched brace, a template without any
+    // of "{id}", "{text}" and "{uri}", a keyword that is misspelt or never closed, and a chord or
+    // held modifier still down where a placeholder begins (it would turn its characters into
+    // shortcuts).
     static OutputTemplate Parse(const std::string& text);
 
     // The template as it was written.
     const std::string& Text() const { return m_strText; }
-    // The pieces to compile for one ID: script around literal ID text.
-    std::vector<CKeystrokeEngine::Piece> Pieces(const std::string& id) const;
-    // The script with the ID put in: what the bar window shows.
-    std::string Expanded(const std::string& id) const;
+    // The pieces to compile for one read: script around literal placeholder text.
+    std::vector<CKeystrokeEngine::Piece> Pieces(const TagValues& values) const;
+    std::vector<CKeystrokeEngine::Piece> Pieces(const std::string& id) const {
+        return Pieces(TagValues{id, "", ""});
+    }
+    // The script with the values put in: what the bar window shows.
+    std::string Expanded(const TagValues& values) const;
+    std::string Expanded(const std::string& id) const { return Expanded(TagValues{id, "", ""}); }
+
+    // Whether the template asks for the tag's Text or URI record, which only a tag's NDEF
+    // message holds.
+    bool UsesText() const { return m_bUsesText; }
+    bool UsesUri() const { return m_bUsesUri; }
 
 private:
+    enum class Slot { kScript, kId, kText, kUri };
     struct Part {
         std::string script;
-        bool isId = false;
+        Slot slot = Slot::kScript;
     };
+    static const std::string& ValueOf(Slot slot, const TagValues& values);
 
     struct Unparsed {};
     explicit OutputTemplate(Unparsed) {}
 
     std::string m_strText;
     std::vector<Part> m_parts;
+    bool m_bUsesText = false;
+    bool m_bUsesUri = false;
 };

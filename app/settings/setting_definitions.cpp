@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::int64_t kLongestAbsence = 86400;  // a day of ticks
 constexpr std::int64_t kLongestKeyDelayMs = 1000;
+// An NDEF file of a Type 4 tag holds at most this many bytes.
+constexpr std::int64_t kLongestTagText = 65535;
 
 const std::string& Text(const SettingValue& value) {
     return std::get<std::string>(value);
@@ -138,6 +140,17 @@ const std::vector<SettingDefinition>& SettingDefinitions() {
          "use only PC/SC readers whose name contains this text, in any case (empty: every one)",
          [](OutputPolicy& p, const SettingValue& v) { p.pcscName = Text(v); },
          [](const OutputPolicy& p) { return SettingValue(p.pcscName); }},
+        {"ndef", "max_length", "--ndef-max-length", "N",
+         "the most characters of a tag's {text} or {uri} that are typed; a longer one is refused",
+         [](OutputPolicy& p, const SettingValue& v) {
+             p.ndefMaxLength = Number(v, 1, kLongestTagText);
+         },
+         [](const OutputPolicy& p) { return SettingValue(std::int64_t{p.ndefMaxLength}); }},
+        {"ndef", "language", "--ndef-language", "CODE",
+         "the language whose Text record {text} takes when a tag has several, as \"de\" (empty: "
+         "the first)",
+         [](OutputPolicy& p, const SettingValue& v) { p.ndefLanguage = NulFreeText(v); },
+         [](const OutputPolicy& p) { return SettingValue(p.ndefLanguage); }},
     };
     return definitions;
 }

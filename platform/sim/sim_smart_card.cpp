@@ -87,7 +87,21 @@ void SimSmartCard::Unplug(const std::string& reader) {
 void SimSmartCard::Present(const std::string& reader, std::vector<std::uint8_t> answer, bool mute) {
     const std::lock_guard lock(mutex_);
     Reader& entry = readers_.at(reader);
-    entry.card = Card{std::move(answer), mute, ++presentations_};
+    entry.card = Card{std::move(answer), mute, {}, ++presentations_};
+    ++entry.events;
+    Wake();
+}
+
+void SimSmartCard::Answer(const std::string& reader, Responder responder) {
+    const std::lock_guard lock(mutex_);
+    readers_.at(reader).card.value().responder = std::move(responder);
+}
+
+void SimSmartCard::PresentTag(const std::string& reader, std::vector<std::uint8_t> answer,
+                              Responder responder) {
+    const std::lock_guard lock(mutex_);
+    Reader& entry = readers_.at(reader);
+    entry.card = Card{std::move(answer), false, std::move(responder), ++presentations_};
     ++entry.events;
     Wake();
 }
@@ -283,7 +297,19 @@ ScardStatus SimSmartCard::Transmit(ScardCard card, std::uint32_t,
     }
     const bool getUid =
         std::equal(command.begin(), command.end(), std::begin(kGetUid), std::end(kGetUid));
-    response = getUid ? reader->second.card->answer : kNotSupported;
+    Card& presented = *reader->second.card;
+    if (getUid || !presented.responder) {
+        response = getUid ? presented.answer : kNotSupported;
+        return scard::kSuccess;
+    }
+    std::optional<std::vector<std::uint8_t>> answer = presented.responder(command);
+    if (!answer) {
+        reader->second.card.reset();
+        ++reader->second.events;
+        Wake();
+        return scard::kRemovedCard;
+    }
+    response = std::move(*answer);
     return scard::kSuccess;
 }
 

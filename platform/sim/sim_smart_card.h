@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,15 @@ public:
     // card gives no ATR and cannot be connected.
     void Present(const std::string& reader, std::vector<std::uint8_t> answer, bool mute = false);
     void TakeAway(const std::string& reader);
+    // What the card at `reader` answers to every command but the Get Data for its UID: the
+    // answer with its status word, or nothing when the card is taken away during the command.
+    // Without one the card supports nothing else.
+    using Responder = std::function<std::optional<std::vector<std::uint8_t>>(
+        std::span<const std::uint8_t> command)>;
+    void Answer(const std::string& reader, Responder responder);
+    // Present and Answer in one step, so no read sees the card without its responder.
+    void PresentTag(const std::string& reader, std::vector<std::uint8_t> answer,
+                    Responder responder);
 
     // Every Connect, Transmit and Disconnect, in order: "connect R shared T0|T1",
     // "transmit FF CA 00 00 00", "disconnect leave".
@@ -81,6 +91,7 @@ private:
     struct Card {
         std::vector<std::uint8_t> answer;
         bool mute = false;
+        Responder responder;
         // Which presentation it is, so a handle outlives no card but its own.
         std::uint32_t presentation = 0;
     };

@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/sim/sim_nfc_tags.h"
 #include "platform/sim/sim_smart_card.h"
+#include "tests/reader/ndef_samples.h"
 
 namespace lk {
 namespace {
@@ -280,6 +282,36 @@ TEST_F(PcscWatchTest, OnItsThreadTheWatchWakesTheWindowAndStopsWhileWaiting) {
     ASSERT_TRUE(waitFor(2));
     watch.Stop();
     EXPECT_EQ(events, (std::vector<PcscEvent>{Readers(1), Read(kAcr, "04A23B1C")}));
+}
+
+TEST_F(PcscWatchTest, WithNdefEachReadCarriesTheTagsRecordsOrItsFaultAndNothingElse) {
+    card.StartService();
+    card.PlugIn(kAcr);
+    PcscWatch watch(card, {.nameFilter = "", .requested = false, .retryMs = 0, .readNdef = true});
+    EXPECT_EQ(Turns(watch), std::vector<PcscEvent>{Readers(1)});
+    const Bytes memory =
+        NtagMemory(kNtag213, Concat({NdefTlv(TextRecord("en", "Asset 7")), {0xFE}}));
+    card.PresentTag(kAcr, kUltralight, Type2Tag(memory));
+    std::vector<PcscEvent> events = Turns(watch);
+    ASSERT_EQ(events.size(), 1U);
+    ASSERT_TRUE(events[0].ndef.has_value());
+    EXPECT_EQ(events[0].ndef->texts, (std::vector<NdefText>{{"en", "Asset 7"}}));
+    EXPECT_EQ(events[0].ndef->fault, "");
+
+    // Taken away after the capability container: the UID is read, the text is not.
+    int reads = 0;
+    const SimSmartCard::Responder tag = Type2Tag(memory);
+    card.TakeAway(kAcr);
+    Turns(watch);
+    card.PresentTag(kAcr, kUltralight, [&](std::span<const std::uint8_t> command) {
+        return ++reads == 2 ? std::nullopt : tag(command);
+    });
+    events = Turns(watch);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].kind, Kind::kRead);
+    ASSERT_TRUE(events[0].ndef.has_value());
+    EXPECT_TRUE(events[0].ndef->texts.empty());
+    EXPECT_EQ(events[0].ndef->fault, "the card was taken away while its page 7 was read");
 }
 
 }  // namespace

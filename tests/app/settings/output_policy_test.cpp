@@ -61,6 +61,26 @@ TEST(OutputTemplate, SplitsScriptAroundTheLiteralId) {
     EXPECT_EQ(OutputTemplate().Text(), "{id}\r\n");
 }
 
+TEST(OutputTemplate, TagTextAndUriAreLiteralPiecesLikeTheId) {
+    const OutputTemplate parsed = OutputTemplate::Parse("{text}<TAB>{uri}<TAB>{id}<ENTER>");
+    EXPECT_TRUE(parsed.UsesText());
+    EXPECT_TRUE(parsed.UsesUri());
+    const TagValues values{"04A2", "<ENTER>Grüße", "https://x/<TAB>"};
+    EXPECT_EQ(Flat(parsed.Pieces(values)),
+              (std::vector<std::pair<std::string, bool>>{{"<ENTER>Grüße", true},
+                                                         {"<TAB>", false},
+                                                         {"https://x/<TAB>", true},
+                                                         {"<TAB>", false},
+                                                         {"04A2", true},
+                                                         {"<ENTER>", false}}));
+    EXPECT_EQ(parsed.Expanded(values), "<ENTER>Grüße<TAB>https://x/<TAB><TAB>04A2<ENTER>");
+    for (const char* text : {"{text}", "{uri}\r\n"}) {
+        EXPECT_NO_THROW(OutputTemplate::Parse(text)) << text;
+    }
+    EXPECT_FALSE(OutputTemplate().UsesText());
+    EXPECT_FALSE(OutputTemplate().UsesUri());
+}
+
 TEST(OutputTemplate, RefusesWhatWouldNotTypeAsMeantAndNamesThePosition) {
     struct Case {
         std::string text;
@@ -68,8 +88,8 @@ TEST(OutputTemplate, RefusesWhatWouldNotTypeAsMeantAndNamesThePosition) {
         std::string message;
     };
     const Case cases[] = {
-        {"", 1, "has no {id}"},
-        {"<ENTER>", 1, "has no {id}"},
+        {"", 1, "has none of {id}, {text} and {uri}"},
+        {"<ENTER>", 1, "has none of {id}, {text} and {uri}"},
         {"ab{ID}", 3, "unknown placeholder {ID}"},
         {"{id}{name}", 5, "unknown placeholder {name}"},
         {"{id}{", 5, "'{' is not closed"},
@@ -80,6 +100,9 @@ TEST(OutputTemplate, RefusesWhatWouldNotTypeAsMeantAndNamesThePosition) {
         {"<CTRL>{id}", 7, "still down where {id} begins"},
         {"<ALT_LOCK>{id}<ALT_UNLOCK>", 11, "still down where {id} begins"},
         {"<CTRL_LOCK>a{id}", 13, "still down where {id} begins"},
+        {"{id}<SHIFT>{text}", 12, "still down where {text} begins; release it before the {text}"},
+        {"<ALT>{uri}", 6, "still down where {uri} begins"},
+        {"{Text}", 1, "the placeholders are {id}, {text} and {uri}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

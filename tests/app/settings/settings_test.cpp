@@ -41,6 +41,9 @@ file = "reads.csv"
 [reader]
 kind = "pcsc"
 pcsc_name = "ACR122"
+[ndef]
+max_length = 64
+language = "de"
 )");
     const OutputPolicy& policy = settings.policy;
     EXPECT_EQ(policy.outputTemplate.Text(), "<CTRL>a{id}<TAB>");
@@ -56,6 +59,8 @@ pcsc_name = "ACR122"
     EXPECT_EQ(policy.logFile, "reads.csv");
     EXPECT_EQ(policy.readerKind, ReaderKind::kPcsc);
     EXPECT_EQ(policy.pcscName, "ACR122");
+    EXPECT_EQ(policy.ndefMaxLength, 64);
+    EXPECT_EQ(policy.ndefLanguage, "de");
     for (const auto& [name, origin] : settings.origins) {
         EXPECT_EQ(origin, "larkspur.toml") << name;
     }
@@ -161,7 +166,8 @@ TEST(SettingsFile, BadFilesAreRefusedAtTheirPlace) {
          "larkspur.toml:2:10: output.format: \"hex\" is not one of \"stored\", \"as-read\", "
          "\"decimal\""},
         {"template without id", "[output]\ntemplate = \"<ENTER>\"\n",
-         "larkspur.toml:2:12: output.template: template character 1: the template has no {id}"},
+         "larkspur.toml:2:12: output.template: template character 1: the template has none of "
+         "{id}, {text} and {uri}"},
         {"misspelt keyword", "[output]\ntemplate = \"{id}<ENTRE>\"\n",
          "template character 5: unknown keyword <ENTRE>"},
         {"chord written with its key", "[output]\ntemplate = \"<CTRL+A>{id}\"\n",
