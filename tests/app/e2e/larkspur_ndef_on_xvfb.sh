@@ -153,11 +153,12 @@ for layout in us de; do
         present "ndef-type $type" "ndef-text $text"
         sofar+=$text
         expect_typed "$sofar"
+        # The bar with the text, while the tag is still there.
+        if [[ $layout == de && $type == 4 ]]; then import -window root "$out/screenshot-text.png"; fi
         take_away
     done
 done
 setxkbmap us
-import -window root "$out/screenshot-text.png"
 
 echo "--- crafted text: a keyword's spelling is typed as it is written"
 present "ndef-type 2" "ndef-text <ENTER>{id}<TAB>"
