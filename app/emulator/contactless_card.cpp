@@ -21,10 +21,15 @@ Bytes WithStatus(Bytes data, std::uint8_t sw1, std::uint8_t sw2) {
 
 }  // namespace
 
-ContactlessCard::ContactlessCard(std::vector<std::uint8_t> uid, Answer answer)
-    : uid_(std::move(uid)), answer_(answer) {}
+ContactlessCard::ContactlessCard(std::vector<std::uint8_t> uid, Answer answer,
+                                 std::optional<NdefTag> ndef)
+    : uid_(std::move(uid)), answer_(answer), ndef_(std::move(ndef)) {}
 
 std::vector<std::uint8_t> ContactlessCard::Atr() const {
+    if (ndef_ && ndef_->TagType() == NdefTag::Type::kType4) {
+        // TS, T0 (TD1 follows, no historical bytes), TD1 (T=0, TD2 follows), TD2 (T=1), TCK.
+        return {0x3B, 0x80, 0x80, 0x01, 0x01};
+    }
     const std::uint8_t cardName = uid_.size() == 4 ? 0x01 : 0x03;
     // TS, T0 (TD1 follows, 15 historical bytes), TD1 (T=0, TD2 follows), TD2 (T=1); then a
     // category indicator, the application identifier (PC/SC's RID, the storage-card PIX:
@@ -40,7 +45,12 @@ std::vector<std::uint8_t> ContactlessCard::Atr() const {
 }
 
 std::optional<std::vector<std::uint8_t>> ContactlessCard::Respond(
-    const std::vector<std::uint8_t>& command) const {
+    const std::vector<std::uint8_t>& command) {
+    if (ndef_) {
+        if (auto response = ndef_->Respond(command)) {
+            return response;
+        }
+    }
     if (command.size() < 4) {
         return WithStatus({}, 0x67, 0x00);
     }

@@ -36,7 +36,8 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage =
     "Usage: larkspur-emulator [--root DIR] [--name NAME] [--tag ID] [--demo]\n"
     "       larkspur-emulator --pcsc [--port PORT] [--host ADDRESS] [--tag UID] [--answer KIND]\n"
-    "                         [--demo]\n"
+    "                         [--ndef-text TEXT [--ndef-language CODE] | --ndef-uri URI |\n"
+    "                          --ndef-empty] [--ndef-type 2|4] [--ndef-malformed KIND] [--demo]\n"
     "       larkspur-emulator --help | --version\n"
     "\n"
     "Emulates the Velmor-TQ9 RFID reader module on a pseudo-terminal and lays out the sysfs\n"
@@ -75,9 +76,23 @@ constexpr const char* kUsage =
     "                  field mid-read)\n"
     "  --demo          present the card 04A2245A3C5D80 for 4 seconds, then nothing for 3,\n"
     "                  over and over\n"
-    "Commands on standard input: 'tag UID', 'none', 'answer KIND' (for the next card\n"
-    "presented) and 'quit'. Prints 'powered on: NS' (wall-clock nanoseconds) each time the\n"
-    "reader powers the card.\n";
+    "  --ndef-text TEXT    the card is an NFC Forum tag holding an NDEF Text record (UTF-8)\n"
+    "  --ndef-language CODE  the Text record's language (default en)\n"
+    "  --ndef-uri URI      ... holding an NDEF URI record, its prefix abbreviated\n"
+    "  --ndef-empty        ... holding an NDEF message without a record\n"
+    "  --ndef-type 2|4     2 (default): an NTAG215's memory, read with Read Binary\n"
+    "                      (FF B0 00 <page> 10); 4: the NDEF application's files, selected\n"
+    "                      and read with SELECT and READ BINARY\n"
+    "  --ndef-malformed KIND  damaged content: length (the message runs past the data\n"
+    "                      area), no-terminator (Type 2: no terminator TLV), chunked (the\n"
+    "                      record in two chunks), bad-utf8 (the text or URI ends in C3 28),\n"
+    "                      record-length (the payload runs past the message), no-message-end\n"
+    "                      (the record does not end the message), none\n"
+    "Commands on standard input: 'tag UID', 'none', 'answer KIND', 'ndef-text TEXT',\n"
+    "'ndef-text-hex UTF-8 IN HEX' (up to 32 bytes), 'ndef-language CODE', 'ndef-uri URI',\n"
+    "'ndef-empty', 'ndef-none' (a bare card), 'ndef-type 2|4', 'ndef-malformed KIND' (each\n"
+    "for the next card presented) and 'quit'.\n"
+    "Prints 'powered on: NS' (wall-clock nanoseconds) each time the reader powers the card.\n";
 
 // One line for a wrong command line, and where the whole story is.
 int UsageError(const std::string& message) {
@@ -169,9 +184,13 @@ int main(int argc, char** argv) {
     bool pcsc = false;
     bool moduleOption = false;
     lk::PcscEmulatorOptions card;
+    lk::NdefContent ndef;
+    bool ndefGiven = false;
+    bool ndefOption = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
+        ndefOption = ndefOption || argument.starts_with("--ndef-");
         if (argument == "--help" || argument == "-h") {
             std::cout << kUsage;
             return 0;
@@ -181,7 +200,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if ((argument == "--root" || argument == "--name" || argument == "--tag" ||
-             argument == "--port" || argument == "--host" || argument == "--answer") &&
+             argument == "--port" || argument == "--host" || argument == "--answer" ||
+             (argument.starts_with("--ndef-") && argument != "--ndef-empty")) &&
             !hasValue) {
             return UsageError(argument + " needs a value");
         }
@@ -218,6 +238,32 @@ int main(int argc, char** argv) {
                 return UsageError("not an answer: '" + std::string(argv[i]) + "'");
             }
             card.answer = *answer;
+        } else if (argument == "--ndef-text" || argument == "--ndef-uri" ||
+                   argument == "--ndef-empty") {
+            if (ndefGiven) {
+                return UsageError("one of --ndef-text, --ndef-uri and --ndef-empty");
+            }
+            ndefGiven = true;
+            ndef.kind = argument == "--ndef-text"  ? lk::NdefContent::Kind::kText
+                        : argument == "--ndef-uri" ? lk::NdefContent::Kind::kUri
+                                                   : lk::NdefContent::Kind::kEmpty;
+            if (argument != "--ndef-empty") {
+                ndef.value = argv[++i];
+            }
+        } else if (argument == "--ndef-language") {
+            ndef.language = argv[++i];
+        } else if (argument == "--ndef-type") {
+            const std::string value = argv[++i];
+            if (value != "2" && value != "4") {
+                return UsageError("not a tag type: '" + value + "' (2 or 4)");
+            }
+            card.ndefType = value == "2" ? lk::NdefTag::Type::kType2 : lk::NdefTag::Type::kType4;
+        } else if (argument == "--ndef-malformed") {
+            const auto fault = lk::FaultNamed(argv[++i]);
+            if (!fault) {
+                return UsageError("not a kind of damage: '" + std::string(argv[i]) + "'");
+            }
+            ndef.fault = *fault;
         } else {
             return UsageError("unknown argument '" + argument + "'");
         }
@@ -233,14 +279,23 @@ int main(int argc, char** argv) {
         if (moduleOption) {
             return UsageError("--root and --name are the module's, not --pcsc's");
         }
+        if (ndefOption && !ndefGiven) {
+            return UsageError("the --ndef- options need --ndef-text, --ndef-uri or --ndef-empty");
+        }
+        if (ndefGiven) {
+            if (const auto problem = lk::NdefProblem(ndef, card.ndefType)) {
+                return UsageError(*problem);
+            }
+            card.ndef = ndef;
+        }
         card.tag = tag;
         card.demo = demo;
         return lk::RunPcscEmulator(card, g_stop);
     }
     if (card.port != lk::PcscEmulatorOptions{}.port ||
         card.host != lk::PcscEmulatorOptions{}.host ||
-        card.answer != lk::ContactlessCard::Answer::kUid) {
-        return UsageError("--port, --host and --answer need --pcsc");
+        card.answer != lk::ContactlessCard::Answer::kUid || ndefOption) {
+        return UsageError("--port, --host, --answer and the --ndef- options need --pcsc");
     }
 
     const bool ownRoot = !root;

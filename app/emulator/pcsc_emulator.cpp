@@ -137,7 +137,12 @@ private:
 class PcscEmulator {
 public:
     explicit PcscEmulator(const PcscEmulatorOptions& options)
-        : options_(options), link_(options), held_(options.tag), answer_(options.answer) {}
+        : options_(options),
+          link_(options),
+          held_(options.tag),
+          answer_(options.answer),
+          ndef_(options.ndef),
+          ndefType_(options.ndefType) {}
 
     int Run(const std::atomic<bool>& stop) {
         std::cout << "vpcd: " << options_.host << ":" << options_.port << std::endl;
@@ -182,7 +187,11 @@ private:
         if (!held_ || link_.IsOpen() || Clock::now() < nextTry_) {
             return;
         }
-        if (link_.Open(ContactlessCard(*held_, answer_))) {
+        std::optional<NdefTag> tag;
+        if (ndef_) {
+            tag.emplace(ndefType_, *ndef_, *held_);
+        }
+        if (link_.Open(ContactlessCard(*held_, answer_, std::move(tag)))) {
             std::cout << "card: " << Hex(*held_) << " in the field" << std::endl;
             waitingTold_ = false;
             return;
@@ -242,6 +251,9 @@ private:
             }
             return answer.has_value();
         }
+        if (command.starts_with("ndef-")) {
+            return ApplyNdef(command, line.substr(std::min(line.size(), command.size() + 1)));
+        }
         if (command == "quit") {
             quit_ = true;
             return true;
@@ -249,10 +261,58 @@ private:
         return command.empty();
     }
 
+    // The NDEF commands, for the next card presented; `rest` is the line after the command
+    // and one space, so that a text keeps its spaces.
+    bool ApplyNdef(const std::string& command, const std::string& rest) {
+        NdefContent content = ndef_.value_or(NdefContent{});
+        NdefTag::Type type = ndefType_;
+        if (command == "ndef-none") {
+            ndef_.reset();
+            return true;
+        }
+        if (command == "ndef-text" || command == "ndef-uri") {
+            content.kind =
+                command == "ndef-text" ? NdefContent::Kind::kText : NdefContent::Kind::kUri;
+            content.value = rest;
+        } else if (command == "ndef-text-hex") {
+            // For the bytes a line cannot carry, such as a line feed.
+            const auto bytes = ParseHexId(rest);
+            if (!bytes) {
+                return false;
+            }
+            content.kind = NdefContent::Kind::kText;
+            content.value.assign(bytes->begin(), bytes->end());
+        } else if (command == "ndef-empty") {
+            content.kind = NdefContent::Kind::kEmpty;
+            content.value.clear();
+        } else if (command == "ndef-language") {
+            content.language = rest;
+        } else if (command == "ndef-malformed") {
+            const auto fault = FaultNamed(rest);
+            if (!fault) {
+                return false;
+            }
+            content.fault = *fault;
+        } else if (command == "ndef-type" && (rest == "2" || rest == "4")) {
+            type = rest == "2" ? NdefTag::Type::kType2 : NdefTag::Type::kType4;
+        } else {
+            return false;
+        }
+        if (const auto problem = NdefProblem(content, type)) {
+            std::cout << "larkspur-emulator: " << *problem << std::endl;
+            return false;
+        }
+        ndef_ = content;
+        ndefType_ = type;
+        return true;
+    }
+
     const PcscEmulatorOptions& options_;
     VpcdConnection link_;
     std::optional<std::vector<std::uint8_t>> held_;
     ContactlessCard::Answer answer_;
+    std::optional<NdefContent> ndef_;
+    NdefTag::Type ndefType_;
     Clock::time_point nextTry_ = Clock::now();
     bool waitingTold_ = false;
     bool stdinOpen_ = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/emulator/contactless_card.h"
+#include "app/emulator/ndef_tag.h"
 
 namespace lk {
 
@@ -19,6 +20,9 @@ struct PcscEmulatorOptions {
     std::uint16_t port = 0x8C7B;
     std::optional<std::vector<std::uint8_t>> tag;
     ContactlessCard::Answer answer = ContactlessCard::Answer::kUid;
+    // What the card carries as an NFC Forum tag; nothing: it is a bare storage card.
+    std::optional<NdefContent> ndef;
+    NdefTag::Type ndefType = NdefTag::Type::kType2;
     bool demo = false;
 };
 

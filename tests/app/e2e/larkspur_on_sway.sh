@@ -3,10 +3,18 @@
 # emulated module's tag IDs through its virtual keyboard into a native Wayland window of our own,
 # on several layouts, stops typing when the module is unplugged, leaves no key held when it ends
 # by SIGTERM or Escape, targets windows through the compositor's window list, and still types
-# into the native window when XWayland's $DISPLAY is set as well.
+# into the native window when XWayland's $DISPLAY is set as well; and, where pcscd and
+# vsmartcard's virtual reader are installed, types a tag's NDEF Text record read through a pcscd
+# of its own (the run then has a mount namespace of its own, as the PC/SC runs on Xvfb do).
 # Usage: larkspur_on_sway.sh <larkspur> <larkspur-emulator> <wayland_recorder> <type_into_window>
 #            <output directory>
 set -euo pipefail
+
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/pcscd_run.sh"
+if [[ -z ${LARKSPUR_PCSC_NAMESPACE:-} && -z $(pcsc_skip_reason) ]]; then
+    LARKSPUR_PCSC_NAMESPACE=1 exec unshare -m bash "$0" "$@"
+fi
 
 out=$5
 mkdir -p "$out"
@@ -183,7 +191,27 @@ spawn_larkspur DISPLAY="$xdisplay" -- --keyboard-backend xtest
 wait_for 100 said 'only X11 applications receive the IDs' ||
     fail "larkspur did not tell the XTest limitation: $(cat "$work/larkspur.log")"
 stop_larkspur
+
+ndef="not run: $(pcsc_skip_reason)"
+if [[ -n ${LARKSPUR_PCSC_NAMESPACE:-} ]]; then
+    echo "--- a tag's Text record read through pcscd, typed exactly (de layout)"
+    isolate_pcscd
+    pick_vpcd_ports
+    start_pcscd
+    start_card desk "$vpcd_base"
+    text='Grüße — 東京 #42'
+    : >"$work/recorder-one.log.text"
+    start_larkspur -- --reader pcsc --template "{text}"
+    sway_command '[app_id=RecOne] focus'
+    card_command desk "ndef-text $text"
+    card_command desk tag 04A2245A3C5D80
+    # shellcheck disable=SC2016  # expanded by eval, at each try
+    wait_for 60 eval '[[ $(received recorder-one.log) == "$text" ]]' ||
+        fail "the Text record arrived as '$(received recorder-one.log)'"
+    stop_larkspur
+    ndef="typed exactly"
+fi
 echo "PASS: IDs typed on us, de and fr into a native window, none after the unplug, targeting" \
     "by title and class, no key held after SIGTERM and Escape, native typing with DISPLAY set," \
-    "larkspur's own title target, the XTest limitation told;" \
+    "larkspur's own title target, the XTest limitation told; a tag's Text record $ndef;" \
     "screenshot in $out/screen.png"

@@ -3,13 +3,16 @@
 //   keycode=<keycode> at=<wall-clock nanoseconds when it came>
 // and, after each batch of presses, "text: " with everything typed so far ("\r" and "\n"
 // written as such, other control bytes as \xNN; Control+Return types a line feed, as in Windows
-// edit controls). Each line feed also ends a line, logged as "line: <the line>". Its window has the
+// edit controls), and "chars: " with the characters of the keysyms pressed so far in UTF-8
+// (beyond Latin-1 too, which the bytes cannot show; control characters as in "text: "). Each
+// line feed also ends a line, logged as "line: <the line>". Its window has the
 // title and class it is given and asks for the focus when mapped. Usage: recording_client <title>
 // <class> <log file>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <poll.h>
 
@@ -35,6 +38,16 @@ std::string Escaped(const std::string& text) {
         } else {
             out += static_cast<char>(c);
         }
+    }
+    return out;
+}
+
+// As Escaped, with the bytes of characters beyond ASCII kept.
+std::string EscapedControls(const std::string& text) {
+    std::string out;
+    for (const unsigned char c : text) {
+        out += c >= 0x80 ? std::string(1, static_cast<char>(c))
+                         : Escaped(std::string(1, static_cast<char>(c)));
     }
     return out;
 }
@@ -80,6 +93,7 @@ int main(int argc, char** argv) {
 
     const GC gc = XCreateGC(display, window, 0, nullptr);
     std::string text;
+    std::string chars;
     std::size_t lineStart = 0;
     bool changed = false;
     std::fprintf(log, "ready 0x%lx\n", window);
@@ -110,8 +124,14 @@ int main(int argc, char** argv) {
                         std::chrono::duration_cast<std::chrono::nanoseconds>(pressedAt).count()));
                 if (keysym == XK_Return && (event.xkey.state & ControlMask) != 0) {
                     text += '\n';
+                    chars += '\n';
                 } else {
                     text.append(bytes, static_cast<std::size_t>(count));
+                    char utf8[8] = {};
+                    if (xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(keysym), utf8, sizeof utf8) >
+                        1) {
+                        chars += utf8;
+                    }
                 }
                 if (keysym == XK_Return && (event.xkey.state & ControlMask) != 0) {
                     std::fprintf(log, "line: %s\n", Escaped(text.substr(lineStart)).c_str());
@@ -143,6 +163,7 @@ int main(int argc, char** argv) {
         }
         if (changed) {
             std::fprintf(log, "text: %s\n", Escaped(text).c_str());
+            std::fprintf(log, "chars: %s\n", EscapedControls(chars).c_str());
             changed = false;
         }
         std::fflush(log);

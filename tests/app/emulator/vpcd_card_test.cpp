@@ -42,7 +42,7 @@ TEST(ContactlessCardTest, AtrIsTheStorageCardAtrOfItsKindWithItsCheckByte) {
 }
 
 TEST(ContactlessCardTest, AnswersGetDataWithTheUidInTheOrderItHasIt) {
-    const ContactlessCard card(kUltralight);
+    ContactlessCard card(kUltralight);
     EXPECT_EQ(card.Respond(kGetUid), Join({kUltralight, {0x90, 0x00}}));
     // An exact Le is as good as 00; a short one is told the length, a long one gets a warning.
     EXPECT_EQ(card.Respond({0xFF, 0xCA, 0x00, 0x00, 0x07}), Join({kUltralight, {0x90, 0x00}}));
@@ -51,7 +51,7 @@ TEST(ContactlessCardTest, AnswersGetDataWithTheUidInTheOrderItHasIt) {
 }
 
 TEST(ContactlessCardTest, OtherCommandsGetTheStatusAReaderGives) {
-    const ContactlessCard card(kUltralight);
+    ContactlessCard card(kUltralight);
     const struct {
         Bytes command;
         Bytes status;

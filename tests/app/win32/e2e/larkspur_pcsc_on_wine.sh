@@ -6,7 +6,8 @@
 # last reader and starting with the next one (SCARD_E_NO_SERVICE in between) does not stop the
 # reading; and waiting for cards is no busy loop. With no FTDI driver library, the default
 # reader choice runs when a PC/SC reader is attached at start, and ends with the driver's message
-# when none is.
+# when none is. A tag with an NDEF Text record is typed exactly with the template {text} into a
+# Unicode window.
 # Runs in the WINEPREFIX that scripts/with-wine.sh makes, on DISPLAY or on a virtual display of
 # its own.
 # shellcheck source-path=SCRIPTDIR
@@ -118,6 +119,28 @@ expect_told "SCardSvr"
 play "READERS=$reader" "CARD=$uid"
 expect_received "$line$line$line" 3
 
+wine "$probe" activate-bar | tr -d '\r'
+wine "$probe" key escape
+wait_exit "$pid" 10 || fail "Escape did not end the program"
+kill "$target_pid" 2>/dev/null || true
+
+echo "--- a Text record typed exactly into a Unicode window with the template {text}"
+play "READERS=$reader" "CARD="
+wine "$target" --utf8 "$work/received.txt" &
+target_pid=$!
+sleep 1
+(cd "$work" && exec wine "$work/pcsc/larkspur.exe" --reader pcsc --template "{text}") \
+    >"$work/larkspur-ndef.log" 2>&1 &
+pid=$!
+wait_for 30 bar || fail "no bar window with the template {text}"
+activate_target
+text='Grüße — 東京 #42'
+play "READERS=$reader" "CARD=$uid" "NDEF_TEXT=$text"
+expect_received "$text"
+play "READERS=$reader" "CARD="
+sleep 0.5
+play "READERS=$reader" "CARD=$uid" "NDEF_TYPE=4" "NDEF_TEXT=$text"
+expect_received "$text$text"
 wine "$probe" activate-bar | tr -d '\r'
 wine "$probe" key escape
 wait_exit "$pid" 10 || fail "Escape did not end the program"

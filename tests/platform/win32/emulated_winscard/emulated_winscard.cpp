@@ -11,6 +11,12 @@
 //   CARD=<UID in hex>           the card at the first reader; empty: none
 //   ANSWER=<kind>               how the card answers Get Data (larkspur-emulator --answer's
 //                               kinds); uid by default
+//   NDEF_TEXT=<text>            the card is an NFC Forum tag holding a Text record (UTF-8)
+//   NDEF_LANGUAGE=<code>        the Text record's language; en by default
+//   NDEF_URI=<URI>              ... holding a URI record
+//   NDEF_EMPTY=                 ... holding an NDEF message without a record
+//   NDEF_TYPE=2|4               the tag's type; 2 by default
+//   NDEF_MALFORMED=<kind>       damaged content (larkspur-emulator --ndef-malformed's kinds)
 // LARKSPUR_WINSCARD_LOG names a file that gets one line per call: its name and its result.
 
 #include <windows.h>
@@ -83,6 +89,9 @@ public:
         std::vector<std::string> readers;
         std::optional<std::vector<std::uint8_t>> card;
         lk::ContactlessCard::Answer answer = lk::ContactlessCard::Answer::kUid;
+        std::optional<lk::NdefContent> ndef;
+        lk::NdefContent written;
+        lk::NdefTag::Type ndefType = lk::NdefTag::Type::kType2;
         std::ifstream control(Environment("LARKSPUR_WINSCARD_CONTROL"));
         std::string line;
         while (std::getline(control, line)) {
@@ -102,6 +111,26 @@ public:
                 card = Uid(value);
             } else if (name == "ANSWER") {
                 answer = lk::AnswerNamed(value).value_or(answer);
+            } else if (name == "NDEF_TEXT" || name == "NDEF_URI" || name == "NDEF_EMPTY") {
+                written.kind = name == "NDEF_TEXT"  ? lk::NdefContent::Kind::kText
+                               : name == "NDEF_URI" ? lk::NdefContent::Kind::kUri
+                                                    : lk::NdefContent::Kind::kEmpty;
+                written.value = value;
+                ndef = written;
+            } else if (name == "NDEF_LANGUAGE") {
+                written.language = value;
+            } else if (name == "NDEF_TYPE") {
+                ndefType = value == "4" ? lk::NdefTag::Type::kType4 : lk::NdefTag::Type::kType2;
+            } else if (name == "NDEF_MALFORMED") {
+                written.fault = lk::FaultNamed(value).value_or(written.fault);
+            }
+        }
+        if (ndef) {
+            // What follows the record's line in the file applies to it too.
+            ndef->language = written.language;
+            ndef->fault = written.fault;
+            if (lk::NdefProblem(*ndef, ndefType)) {
+                ndef.reset();
             }
         }
         if (readers.empty() && !readers_.empty()) {
@@ -111,7 +140,8 @@ public:
         for (const std::string& reader : readers) {
             const bool hadCard = reader == Holder() && card_.has_value();
             const bool hasCard = reader == readers.front() && card.has_value();
-            if (hadCard != hasCard || (hasCard && card_ != card)) {
+            if (hadCard != hasCard ||
+                (hasCard && (card_ != card || ndef_ != ndef || ndefType_ != ndefType))) {
                 events_[reader] += hadCard && hasCard ? 2 : 1;
                 ++cardGeneration_;
             }
@@ -119,6 +149,8 @@ public:
         readers_ = readers;
         card_ = card;
         answer_ = answer;
+        ndef_ = ndef;
+        ndefType_ = ndefType;
     }
 
     bool Running() const { return !readers_.empty(); }
@@ -151,7 +183,11 @@ public:
         if (reader != Holder() || !card_) {
             return std::nullopt;
         }
-        return lk::ContactlessCard(*card_, answer_);
+        std::optional<lk::NdefTag> tag;
+        if (ndef_) {
+            tag.emplace(ndefType_, *ndef_, *card_);
+        }
+        return lk::ContactlessCard(*card_, answer_, std::move(tag));
     }
     // Changes each time a card comes or goes, so a handle can tell its card is gone.
     std::uint64_t CardGeneration() const { return cardGeneration_; }
@@ -160,6 +196,8 @@ private:
     std::vector<std::string> readers_;
     std::optional<std::vector<std::uint8_t>> card_;
     lk::ContactlessCard::Answer answer_ = lk::ContactlessCard::Answer::kUid;
+    std::optional<lk::NdefContent> ndef_;
+    lk::NdefTag::Type ndefType_ = lk::NdefTag::Type::kType2;
     std::map<std::string, std::uint32_t> events_;
     std::uint64_t generation_ = 0;
     std::uint64_t cardGeneration_ = 0;
@@ -173,6 +211,8 @@ struct Connection {
     SCARDCONTEXT context = 0;
     std::string reader;
     std::uint64_t cardGeneration = 0;
+    // The card as connected: a Type 4 tag keeps what was selected from one command to the next.
+    std::optional<lk::ContactlessCard> card;
 };
 
 std::mutex g_lock;
@@ -338,11 +378,12 @@ LONG WINAPI EmulatedConnectA(SCARDCONTEXT context, LPCSTR reader, DWORD shareMod
     if (!g_service.Known(reader)) {
         return Logged("SCardConnectA", Result(scard::kUnknownReader));
     }
-    if (!g_service.CardAt(reader)) {
+    auto held = g_service.CardAt(reader);
+    if (!held) {
         return Logged("SCardConnectA", Result(scard::kNoSmartcard));
     }
     const SCARDHANDLE made = g_nextHandle++;
-    g_connections[made] = {context, reader, g_service.CardGeneration()};
+    g_connections[made] = {context, reader, g_service.CardGeneration(), std::move(held)};
     *card = made;
     // Contactless readers speak T=1 to a storage card.
     *activeProtocol =
@@ -366,11 +407,12 @@ LONG WINAPI EmulatedTransmit(SCARDHANDLE card, const IoRequest* sendHeader, LPCB
         responseLength == nullptr) {
         return Logged("SCardTransmit", Result(scard::kInvalidParameter));
     }
-    const auto held = g_service.CardAt(found->second.reader);
-    if (!held || g_service.CardGeneration() != found->second.cardGeneration) {
+    if (!g_service.CardAt(found->second.reader) ||
+        g_service.CardGeneration() != found->second.cardGeneration) {
         return Logged("SCardTransmit", Result(scard::kRemovedCard));
     }
-    const auto answer = held->Respond(std::vector<std::uint8_t>(command, command + commandLength));
+    const auto answer =
+        found->second.card->Respond(std::vector<std::uint8_t>(command, command + commandLength));
     if (!answer) {
         return Logged("SCardTransmit", Result(scard::kRemovedCard));
     }

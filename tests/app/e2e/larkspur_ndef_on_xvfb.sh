@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# End to end with what is written on the tag: a real pcscd in a mount namespace of this run's
+# own, vsmartcard's virtual reader, the emulator's NFC Forum tags at it, and the unmodified
+# larkspur typing their NDEF records into a recording X client on a virtual display:
+#   - pcscd passes the tags' commands through (pcsc-tools' scriptor reads a Type 2 tag's pages
+#     and selects a Type 4 tag's NDEF application);
+#   - a Text record typed exactly with the template {text}, on US and German layouts, from a
+#     Type 2 and from a Type 4 tag; a URI record with {uri};
+#   - crafted text: a keyword's spelling typed literally; U+202E and a line feed refused, with
+#     nothing typed and the character named;
+#   - a tag without the record the template asks for, and damaged tags: nothing typed, and the
+#     read log says no-record for the first.
+# Usage: larkspur_ndef_on_xvfb.sh <larkspur> <larkspur-emulator> <recording_client> <output directory>
+# shellcheck source-path=SCRIPTDIR
+set -euo pipefail
+
+larkspur=$1 emulator=$2 recorder=$3 out=$4
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$out"/*.log "$out"/reads.csv; do
+        [[ -s $log ]] && { echo "--- $log"; tail -n 20 "$log"; } >&2
+    done
+    exit 1
+}
+skip() { echo "SKIP: $*"; exit 77; }
+source "$(dirname "$0")/xvfb_desktop.sh"
+source "$(dirname "$0")/pcscd_run.sh"
+
+if [[ -z ${LARKSPUR_PCSC_NAMESPACE:-} ]]; then
+    reason=$(pcsc_skip_reason)
+    [[ -z $reason ]] || skip "$reason"
+    for tool in Xvfb openbox xdotool xwininfo import setxkbmap scriptor; do
+        command -v "$tool" >/dev/null || skip "$tool is not installed"
+    done
+    mkdir -p "$out"
+    rm -rf "${out:?}"/*
+    LARKSPUR_PCSC_NAMESPACE=1 exec unshare -m bash "$0" "$@"
+fi
+isolate_pcscd
+
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(dirname "$0")/../asan.supp"
+export ASAN_OPTIONS
+export XDG_RUNTIME_DIR=$out/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export XDG_CONFIG_HOME=$out/config
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+start_xvfb_desktop
+
+bar_window() {
+    xwininfo -root -tree | awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'
+}
+bar_present() { [[ -n $(bar_window) ]]; }
+
+"$recorder" "NDEF Recorder" NdefRec "$out/recorder.log" >/dev/null &
+pids+=($!)
+wait_for 50 grep -qs '^ready' "$out/recorder.log" || fail "the recording window did not start"
+recorder_window=$(awk '/^ready/ {print $2}' "$out/recorder.log")
+focus_recorder() {
+    local window=$((recorder_window))
+    for _ in $(seq 50); do
+        xdotool windowactivate --sync "$window" 2>/dev/null || true
+        [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] && return 0
+        sleep 0.1
+    done
+    fail "the recording window did not take the focus"
+}
+# What arrived, as the characters of the keysyms pressed: the recorder's text is Latin-1.
+typed() { { grep '^chars: ' "$out/recorder.log" || true; } | tail -n 1 | cut -c8-; }
+expected=
+expect_typed() {
+    expected=$1
+    # shellcheck disable=SC2016  # expanded by eval, at each try
+    wait_for "${2:-30}" eval '[[ $(typed) == "$expected" ]]' ||
+        fail "typed '$(typed)', expected '$expected'"
+}
+still_typed() {
+    sleep "${2:-1.5}"
+    [[ $(typed) == "$1" ]] || fail "typed '$(typed)', expected still '$1'"
+}
+
+# Starts larkspur on the PC/SC reader with the template $2 and the read log $out/reads.csv; its
+# log is $out/larkspur-$1.log.
+larkspur_pid=
+start_larkspur() {
+    local name=$1 template=$2
+    cat >"$out/$name.toml" <<TOML
+[output]
+template = "$template"
+[log]
+file = "$out/reads.csv"
+TOML
+    "$larkspur" --reader pcsc --settings "$out/$name.toml" >"$out/larkspur-$name.log" 2>&1 &
+    larkspur_pid=$!
+    pids+=("$larkspur_pid")
+    wait_for 100 bar_present || fail "no bar window: $(cat "$out/larkspur-$name.log")"
+    focus_recorder
+}
+stop_larkspur() {
+    kill "$larkspur_pid"
+    wait "$larkspur_pid" 2>/dev/null || true
+    wait_for 50 eval '! bar_present' || fail "the bar window stayed"
+}
+# Presents the tag of UID $uid with the emulator commands given, one per argument, and takes it
+# away afterwards with take_away.
+present() {
+    local command
+    card_command desk none
+    for command in "$@"; do card_command desk "$command"; done
+    card_command desk tag "$uid"
+}
+take_away() {
+    card_command desk none
+    sleep 1
+}
+# The lines larkspur logged since the mark set by `mark_log $1`.
+mark_log() { log_mark=$(wc -l <"$out/larkspur-$1.log"); }
+logged_since() { tail -n +$((log_mark + 1)) "$out/larkspur-$1.log"; }
+
+pick_vpcd_ports
+start_pcscd
+start_card desk "$vpcd_base"
+uid=04A2245A3C5D80 text='Grüße — 東京 #42'
+
+echo "--- pcscd passes the tags' commands through"
+# scriptor's answer on one line: it breaks a response after 16 bytes.
+scripted() { { scriptor -r "Larkspur Desk 00 00" <<<"$1" 2>&1 || true; } | tr -s '\n ' '  '; }
+present "ndef-text hi"
+# Page 4 on: the NDEF TLV, a short Text record "en" "hi", the terminator.
+# shellcheck disable=SC2016  # expanded by eval, at each try
+wait_for 50 eval '[[ $(scripted "ff b0 00 04 10") == *"< 03 09 D1 01 05 54 02 65 6E 68 69 FE 00 00 00 00 90 00 "* ]]' ||
+    fail "Read Binary through pcscd: $(scripted "ff b0 00 04 10")"
+take_away
+present "ndef-type 4"
+# shellcheck disable=SC2016  # expanded by eval, at each try
+wait_for 50 eval '[[ $(scripted "00 a4 04 00 07 d2 76 00 00 85 01 01 00") == *"< 90 00 "* ]]' ||
+    fail "SELECT of the NDEF application through pcscd: $(scripted "00 a4 04 00 07 d2 76 00 00 85 01 01 00")"
+take_away
+
+echo "--- a Text record typed exactly, on US and German layouts, from Type 2 and Type 4 tags"
+start_larkspur text "{text}"
+sofar=
+for layout in us de; do
+    setxkbmap "$layout"
+    for type in 2 4; do
+        present "ndef-type $type" "ndef-text $text"
+        sofar+=$text
+        expect_typed "$sofar"
+        # The bar with the text, while the tag is still there.
+        if [[ $layout == de && $type == 4 ]]; then import -window root "$out/screenshot-text.png"; fi
+        take_away
+    done
+done
+setxkbmap us
+
+echo "--- crafted text: a keyword's spelling is typed as it is written"
+present "ndef-type 2" "ndef-text <ENTER>{id}<TAB>"
+sofar+="<ENTER>{id}<TAB>"
+expect_typed "$sofar"
+take_away
+
+echo "--- crafted text: U+202E and a line feed are refused, nothing typed, the character named"
+# "abc", RIGHT-TO-LEFT OVERRIDE, "fed"; and "ab", LF, "cd".
+for crafted in 616263E280AE666564:U+202E 61620A6364:U+000A; do
+    mark_log text
+    present "ndef-text-hex ${crafted%%:*}"
+    # shellcheck disable=SC2016  # expanded by eval, at each try
+    wait_for 30 eval '[[ $(logged_since text) == *"${crafted#*:}"* ]]' ||
+        fail "the text with ${crafted#*:} was not refused naming it: $(logged_since text)"
+    still_typed "$sofar" 0.5
+    take_away
+done
+(($(grep -c ",refused" "$out/reads.csv") == 2)) || fail "the read log has not 2 refused reads"
+stop_larkspur
+
+echo "--- a URI record with {uri}"
+start_larkspur uri "{uri}"
+present "ndef-uri https://www.example.com/item?id=42"
+sofar+="https://www.example.com/item?id=42"
+expect_typed "$sofar"
+take_away
+
+echo "--- a tag without the record asked for: nothing typed, the read log says no-record"
+no_records() { grep -cs ",no-record" "$out/reads.csv" || true; }
+more_no_records_than() { (($(no_records) > $1)); }
+for content in ndef-empty "ndef-text not a URI"; do
+    before=$(no_records)
+    mark_log uri
+    present "$content"
+    wait_for 30 more_no_records_than "$before" || fail "no no-record line in the read log for $content"
+    # shellcheck disable=SC2016  # expanded by eval, at each try
+    wait_for 10 eval '[[ $(logged_since uri) == *"URI record"* ]]' ||
+        fail "the notice for $content does not name the record: $(logged_since uri)"
+    still_typed "$sofar" 0.5
+    take_away
+done
+import -window root "$out/screenshot-no-record.png"
+
+echo "--- damaged tags: nothing typed, told"
+for damage in length chunked bad-utf8 record-length; do
+    mark_log uri
+    present "ndef-uri https://example.com" "ndef-malformed $damage"
+    # shellcheck disable=SC2016  # expanded by eval, at each try
+    wait_for 30 eval '[[ -n $(logged_since uri) ]]' || fail "a tag damaged by $damage was not told"
+    still_typed "$sofar" 0.5
+    take_away
+done
+card_command desk ndef-malformed none
+stop_larkspur
+echo "ok"
