@@ -24,53 +24,10 @@ fail() {
 skip() { echo "SKIP: $*"; exit 77; }
 source "$(dirname "$0")/xvfb_desktop.sh"
 source "$(dirname "$0")/pcscd_run.sh"
+source "$(dirname "$0")/pcsc_desktop.sh"
 
-if [[ -z ${LARKSPUR_PCSC_NAMESPACE:-} ]]; then
-    reason=$(pcsc_skip_reason)
-    [[ -z $reason ]] || skip "$reason"
-    for tool in Xvfb openbox xdotool xprop xwininfo import setxkbmap scriptor; do
-        command -v "$tool" >/dev/null || skip "$tool is not installed"
-    done
-    mkdir -p "$out"
-    rm -rf "${out:?}"/*
-    LARKSPUR_PCSC_NAMESPACE=1 exec unshare -m bash "$0" "$@"
-fi
-isolate_pcscd
-
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$(dirname "$0")/../asan.supp"
-export ASAN_OPTIONS
-export XDG_RUNTIME_DIR=$out/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export XDG_CONFIG_HOME=$out/config
-
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-start_xvfb_desktop
-
-bar_window() {
-    xwininfo -root -tree | awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'
-}
-bar_present() { [[ -n $(bar_window) ]]; }
-
-"$recorder" "PCSC Recorder" PcscRec "$out/recorder.log" >/dev/null &
-pids+=($!)
-wait_for 50 grep -qs '^ready' "$out/recorder.log" || fail "the recording window did not start"
-recorder_window=$(awk '/^ready/ {print $2}' "$out/recorder.log")
-# Gives the recording window the focus and waits until the manager says it has it.
-focus_recorder() {
-    local window=$((recorder_window))
-    for _ in $(seq 50); do
-        xdotool windowactivate --sync "$window" 2>/dev/null || true
-        [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] && return 0
-        sleep 0.1
-    done
-    fail "the recording window did not take the focus"
-}
+enter_pcsc_namespace "$@"
+start_pcsc_desktop "PCSC Recorder" PcscRec
 # Takes card $1 away for long enough that pcscd has seen it go: vpcd learns of it when pcscd
 # next asks whether a card is present.
 take_away() {
