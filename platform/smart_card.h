@@ -7,6 +7,7 @@
 // A context belongs to the thread that made it: every call on it comes from that thread, except
 // Cancel, which any thread may call to end a GetStatusChange that is waiting.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -111,6 +112,17 @@ public:
     // with what frees it; empty when there is none.
     virtual std::string HeldReaderNote() const = 0;
 };
+
+// The reader names of a list as both libraries give it: one after another, each ended by a NUL,
+// and an empty name at the end.
+inline std::vector<std::string> ReaderNamesOfList(const std::vector<char>& list) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < list.size() && list[at] != '\0';) {
+        names.emplace_back(list.data() + at);
+        at += names.back().size() + 1;
+    }
+    return names;
+}
 
 using SmartCardSlot = ServiceSlot<ISmartCard>;
 

@@ -78,12 +78,7 @@ ScardStatus PcscLiteSmartCard::ListReaders(ScardContext context,
         if (result != SCARD_S_SUCCESS) {
             return Status(result);
         }
-        // Names one after another, each ended by a NUL, and an empty name at the end.
-        for (std::size_t at = 0; at < names.size() && names[at] != '\0';) {
-            const std::string name(names.data() + at);
-            readers.push_back(name);
-            at += name.size() + 1;
-        }
+        readers = ReaderNamesOfList(names);
         return scard::kSuccess;
     }
 }

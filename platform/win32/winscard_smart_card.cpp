@@ -119,11 +119,7 @@ ScardStatus WinscardSmartCard::ListReaders(ScardContext context,
         if (result != SCARD_S_SUCCESS) {
             return Status(result);
         }
-        for (std::size_t at = 0; at < names.size() && names[at] != '\0';) {
-            const std::string name(names.data() + at);
-            readers.push_back(name);
-            at += name.size() + 1;
-        }
+        readers = ReaderNamesOfList(names);
         return scard::kSuccess;
     }
 }
