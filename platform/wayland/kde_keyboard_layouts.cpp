@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/wayland/signals_held.h"
+
 namespace lk {
 namespace {
 
@@ -33,6 +35,7 @@ std::optional<unsigned> KdeKeyboardLayouts::ActiveLayout() {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     std::uint32_t index = 0;
+    const SignalsHeld held;
     const bool answered =
         sd_bus_call_method(bus_, "org.kde.keyboard", "/Layouts", "org.kde.KeyboardLayouts",
                            "getLayout", &error, &reply, "") >= 0 &&
@@ -51,6 +54,7 @@ bool KdeKeyboardLayouts::SelectGroup(unsigned group) {
     int switched = 1;
     // KWin answers once its keyboard has the new layout, so the keys sent after the reply are
     // typed in it. It says false for an index it does not have.
+    const SignalsHeld held;
     const bool answered =
         sd_bus_call_method(bus_, "org.kde.keyboard", "/Layouts", "org.kde.KeyboardLayouts",
                            "setLayout", &error, &reply, "u", group) >= 0;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/wayland/signals_held.h"
+
 namespace lk {
 
 void ThrowIfFailed(int result, const char* doing) {
@@ -40,8 +42,12 @@ BusMessagePtr SessionBus::NewCall(const char* destination, const char* path, con
 BusMessagePtr SessionBus::Call(const BusMessagePtr& call, std::chrono::microseconds timeout) const {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    const int result =
-        sd_bus_call(bus_, call.get(), static_cast<std::uint64_t>(timeout.count()), &error, &reply);
+    int result = 0;
+    {
+        const SignalsHeld held;
+        result = sd_bus_call(bus_, call.get(), static_cast<std::uint64_t>(timeout.count()), &error,
+                             &reply);
+    }
     if (result < 0) {
         std::string name = error.name != nullptr ? error.name : "";
         std::string message = error.message != nullptr ? error.message : std::strerror(-result);
