@@ -80,25 +80,12 @@ public:
         }
     }
 
-    void CompileLiteral() {
-        for (std::size_t position = 0; position < script_.size();) {
-            const auto byte = static_cast<unsigned char>(script_[position]);
-            if (byte < 0x20 || byte == 0x7F) {
-                position = CharacterStep(position);
-                continue;
-            }
-            KeyAction character;
-            character.op = OP_TYPE_CHARACTER;
-            // An undefined byte stays the C1 control of its value, as Windows reads it, which no
-            // keyboard types.
-            character.arg = static_cast<std::int32_t>(lk::Cp1252ToUnicode(byte).value_or(byte));
-            Append(character);
-            ++position;
-        }
-    }
+    // How the bytes of a literal text stand for characters.
+    enum class Encoding { kWindows1252, kUtf8 };
 
-    // Code points of UTF-8 text, as CompileLiteral's bytes; a malformed sequence is U+FFFD.
-    void CompileUtf8Literal() {
+    // One character keystroke for each character of the text; control characters step as they
+    // do in a script.
+    void CompileLiteral(Encoding encoding) {
         for (std::size_t position = 0; position < script_.size();) {
             const auto byte = static_cast<unsigned char>(script_[position]);
             if (byte < 0x20 || byte == 0x7F) {
@@ -107,12 +94,22 @@ public:
             }
             KeyAction character;
             character.op = OP_TYPE_CHARACTER;
-            character.arg = static_cast<std::int32_t>(NextCodePoint(position));
+            character.arg = static_cast<std::int32_t>(encoding == Encoding::kUtf8
+                                                          ? NextCodePoint(position)
+                                                          : NextWindows1252Character(position));
             Append(character);
         }
     }
 
 private:
+    char32_t NextWindows1252Character(std::size_t& position) const {
+        const auto byte = static_cast<unsigned char>(script_[position++]);
+        // An undefined byte stays the C1 control of its value, as Windows reads it, which no
+        // keyboard types.
+        return lk::Cp1252ToUnicode(byte).value_or(byte);
+    }
+
+    // The code point at `position` of UTF-8 text; a malformed sequence is U+FFFD.
     char32_t NextCodePoint(std::size_t& position) const {
         const auto at = [&](std::size_t i) { return static_cast<unsigned char>(script_[i]); };
         const unsigned char lead = at(position);
@@ -366,7 +363,7 @@ void CKeystrokeEngine::CompileLiteral() {
     ScriptCompiler compiler(m_strScript, m_actions);
     m_actions.clear();
     ReserveActions();
-    compiler.CompileLiteral();
+    compiler.CompileLiteral(ScriptCompiler::Encoding::kWindows1252);
 }
 
 void CKeystrokeEngine::CompilePieces(const std::vector<Piece>& pieces) {
@@ -374,10 +371,9 @@ void CKeystrokeEngine::CompilePieces(const std::vector<Piece>& pieces) {
     ReserveActions();
     for (const Piece& piece : pieces) {
         ScriptCompiler compiler(piece.text, m_actions);
-        if (piece.literal && piece.utf8) {
-            compiler.CompileUtf8Literal();
-        } else if (piece.literal) {
-            compiler.CompileLiteral();
+        if (piece.literal) {
+            compiler.CompileLiteral(piece.utf8 ? ScriptCompiler::Encoding::kUtf8
+                                               : ScriptCompiler::Encoding::kWindows1252);
         } else {
             compiler.CompileScript();
         }
