@@ -11,7 +11,7 @@ lk::BOOL CLarkspurApp::InitInstance() {
     return FALSE;
 }
 
-void CLarkspurApp::SetOutputPolicy(const OutputPolicy& policy) {
-    m_pReadLog = policy.logFile.empty() ? nullptr : std::make_unique<ReadLog>(policy.logFile);
+void CLarkspurApp::SetOutputPolicy(const lk::OutputPolicy& policy) {
+    m_pReadLog = policy.logFile.empty() ? nullptr : std::make_unique<lk::ReadLog>(policy.logFile);
     m_outputPolicy = policy;
 }

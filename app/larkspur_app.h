@@ -15,10 +15,10 @@ public:
 
     // What the poll cycle does with a read; set before the bar window runs. Opens the read log
     // the policy names, and throws ReadLogError when it cannot.
-    void SetOutputPolicy(const OutputPolicy& policy);
-    const OutputPolicy& GetOutputPolicy() const { return m_outputPolicy; }
+    void SetOutputPolicy(const lk::OutputPolicy& policy);
+    const lk::OutputPolicy& GetOutputPolicy() const { return m_outputPolicy; }
     // Null without a read log.
-    ReadLog* GetReadLog() const { return m_pReadLog.get(); }
+    lk::ReadLog* GetReadLog() const { return m_pReadLog.get(); }
     // Where what the user must know goes: each program has its own way of telling. Without a
     // sink, nothing is told.
     void SetNoticeSink(std::function<void(const std::string&)> sink) {
@@ -31,8 +31,8 @@ public:
     }
 
 private:
-    OutputPolicy m_outputPolicy;
-    std::unique_ptr<ReadLog> m_pReadLog;
+    lk::OutputPolicy m_outputPolicy;
+    std::unique_ptr<lk::ReadLog> m_pReadLog;
     std::function<void(const std::string&)> m_noticeSink;
 };
 

@@ -66,12 +66,12 @@ lk::BOOL CLarkspurDlg::OnInitDialog() {
 }
 
 void CLarkspurDlg::StartReaders() {
-    if (m_policy.readerKind == ReaderKind::kTq9) {
+    if (m_policy.readerKind == lk::ReaderKind::kTq9) {
         return;
     }
     m_pPcsc = std::make_unique<PcscWatch>(
         lk::SmartCard(), PcscWatchOptions{.nameFilter = m_policy.pcscName,
-                                          .requested = m_policy.readerKind == ReaderKind::kPcsc,
+                                          .requested = m_policy.readerKind == lk::ReaderKind::kPcsc,
                                           .readNdef = m_policy.outputTemplate.UsesText() ||
                                                       m_policy.outputTemplate.UsesUri()});
     lk::INativeDialog* window = Native();

@@ -75,8 +75,8 @@ private:
     std::int32_t m_nWaitDelay = 0;
     std::string m_strDisplay;
     lk::HICON m_hIcon;
-    const OutputPolicy& m_policy;
-    PresentationFilter m_presentations;
+    const lk::OutputPolicy& m_policy;
+    lk::PresentationFilter m_presentations;
     // The two sources of reads: the module, asked once a tick, and the PC/SC watch, which hands
     // over what it saw as it happens.
     ModuleSource m_module;

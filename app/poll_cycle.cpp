@@ -37,7 +37,7 @@ void CLarkspurDlg::OnTimer(lk::UINT_PTR) {
             OnCardRead(card);
         }
     }
-    if (m_policy.readerKind != ReaderKind::kPcsc) {
+    if (m_policy.readerKind != lk::ReaderKind::kPcsc) {
         TickModule();
     }
 }
@@ -67,7 +67,7 @@ void CLarkspurDlg::OnReaderEvents() {
                 m_nPcscReaders = event.readers;
                 // Without a PC/SC reader, a reader of any kind leaves the text to the module.
                 if (m_pcscHeld.empty() &&
-                    (m_nPcscReaders > 0 || m_policy.readerKind == ReaderKind::kPcsc)) {
+                    (m_nPcscReaders > 0 || m_policy.readerKind == lk::ReaderKind::kPcsc)) {
                     ShowText(m_nPcscReaders > 0 ? kWaitingForCardText : kNoPcscReaderText);
                 }
                 break;
@@ -93,32 +93,33 @@ void CLarkspurDlg::OnReaderEvents() {
 }
 
 void CLarkspurDlg::OnCardRead(const PcscEvent& card) {
-    const std::string id = FormatId(card.text, m_policy.format, m_policy.hexCase, IdSource::kPcsc);
+    const std::string id =
+        lk::FormatId(card.text, m_policy.format, m_policy.hexCase, lk::IdSource::kPcsc);
     const std::string outcome = TypeRead(id, card.ndef ? &*card.ndef : nullptr);
-    if (ReadLog* log = theApp.GetReadLog()) {
-        log->Append(ReadLog::Now(), id, outcome);
+    if (lk::ReadLog* log = theApp.GetReadLog()) {
+        log->Append(lk::ReadLog::Now(), id, outcome);
     }
 }
 
 void CLarkspurDlg::OnTagRead(const std::string& storedId) {
-    const std::string id = FormatId(storedId, m_policy.format, m_policy.hexCase);
-    ReadLog* log = theApp.GetReadLog();
+    const std::string id = lk::FormatId(storedId, m_policy.format, m_policy.hexCase);
+    lk::ReadLog* log = theApp.GetReadLog();
     if (m_policy.OncePerPresentation(false) && !m_presentations.ReadIsNew(id)) {
         ShowText(m_policy.outputTemplate.Expanded(id));
         if (log != nullptr) {
-            log->Append(ReadLog::Now(), id, "suppressed");
+            log->Append(lk::ReadLog::Now(), id, "suppressed");
         }
         return;
     }
     // The module reads no NDEF message.
     const std::string outcome = TypeRead(id, nullptr);
     if (log != nullptr) {
-        log->Append(ReadLog::Now(), id, outcome);
+        log->Append(lk::ReadLog::Now(), id, outcome);
     }
 }
 
 std::string CLarkspurDlg::TypeRead(const std::string& id, const NdefContent* ndef) {
-    const TagFill fill = FillTemplate(m_policy, id, ndef);
+    const lk::TagFill fill = lk::FillTemplate(m_policy, id, ndef);
     if (!fill.outcome.empty()) {
         theApp.Tell("the tag " + id + " was not typed: " + fill.reason);
         ShowText(kNotTypedText + fill.reason);
@@ -126,7 +127,7 @@ std::string CLarkspurDlg::TypeRead(const std::string& id, const NdefContent* nde
     }
     // The bar's text is Windows-1252, the tag's records UTF-8: what the code page lacks shows
     // as '?', while the keys type every character.
-    TagValues shown = fill.values;
+    lk::TagValues shown = fill.values;
     shown.text = lk::Utf8ToCp1252(shown.text);
     shown.uri = lk::Utf8ToCp1252(shown.uri);
     const std::string textToType = m_policy.outputTemplate.Expanded(shown);

@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kDataAreaStart = 16;
 
 void CheckTyped(const std::string& text) {
-    const std::string fault = TagTextFault(text, text.size(), "text");
+    const std::string fault = lk::TagTextFault(text, text.size(), "text");
     FUZZ_CHECK(fault.find("not UTF-8") == std::string::npos);
     if (!fault.empty()) {
         return;

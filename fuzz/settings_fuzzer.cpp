@@ -18,33 +18,33 @@ namespace {
 constexpr const char* kSource = "fuzz.toml";
 
 void CheckSettingsFile(const std::string& text) {
-    Settings settings;
+    lk::Settings settings;
     try {
-        LoadSettingsText(text, kSource, settings);
-    } catch (const SettingsError& error) {
+        lk::LoadSettingsText(text, kSource, settings);
+    } catch (const lk::SettingsError& error) {
         FUZZ_CHECK(std::string(error.what()).rfind(std::string(kSource) + ":", 0) == 0);
         return;
     }
-    const std::string printed = PrintSettings(settings);
-    Settings reloaded;
-    LoadSettingsText(printed, "printed.toml", reloaded);
-    for (const SettingDefinition& definition : SettingDefinitions()) {
+    const std::string printed = lk::PrintSettings(settings);
+    lk::Settings reloaded;
+    lk::LoadSettingsText(printed, "printed.toml", reloaded);
+    for (const lk::SettingDefinition& definition : lk::SettingDefinitions()) {
         FUZZ_CHECK(definition.read(reloaded.policy) == definition.read(settings.policy));
     }
 }
 
 void CheckTemplate(const std::string& text) {
-    OutputTemplate parsed;
+    lk::OutputTemplate parsed;
     try {
-        parsed = OutputTemplate::Parse(text);
-    } catch (const TemplateError& error) {
+        parsed = lk::OutputTemplate::Parse(text);
+    } catch (const lk::TemplateError& error) {
         FUZZ_CHECK(error.Position() >= 1 && error.Position() <= text.size() + 1);
         return;
     }
     FUZZ_CHECK(parsed.Text() == text);
     // An ID or a record full of keyword syntax stays text: each of its bytes is one tap.
     const std::string id = "<ENTER>{id}";
-    const TagValues values{id, id, id};
+    const lk::TagValues values{id, id, id};
     std::size_t idPieces = 0;
     for (const CKeystrokeEngine::Piece& piece : parsed.Pieces(values)) {
         if (piece.literal) {

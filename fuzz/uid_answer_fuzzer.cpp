@@ -38,13 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::stoi(judged.uid.substr(2 * i, 2), nullptr, 16) == answer[i]);
     }
     FUZZ_CHECK(AllOf(judged.uid, "0123456789ABCDEF"));
-    for (const IdFormat format : {IdFormat::kStored, IdFormat::kAsRead, IdFormat::kReversed}) {
-        FUZZ_CHECK(AllOf(FormatId(judged.uid, format, HexCase::kLower, IdSource::kPcsc),
+    for (const lk::IdFormat format :
+         {lk::IdFormat::kStored, lk::IdFormat::kAsRead, lk::IdFormat::kReversed}) {
+        FUZZ_CHECK(AllOf(lk::FormatId(judged.uid, format, lk::HexCase::kLower, lk::IdSource::kPcsc),
                          "0123456789abcdef"));
     }
-    for (const IdFormat format : {IdFormat::kDecimal, IdFormat::kDecimalReversed}) {
-        FUZZ_CHECK(
-            AllOf(FormatId(judged.uid, format, HexCase::kUpper, IdSource::kPcsc), "0123456789"));
+    for (const lk::IdFormat format : {lk::IdFormat::kDecimal, lk::IdFormat::kDecimalReversed}) {
+        FUZZ_CHECK(AllOf(lk::FormatId(judged.uid, format, lk::HexCase::kUpper, lk::IdSource::kPcsc),
+                         "0123456789"));
     }
     return 0;
 }

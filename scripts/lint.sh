@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the project's own sources: the shell scripts with ShellCheck (the repository's
-# .shellcheckrc), the C++ sources with clang-format (nothing is rewritten) and clang-tidy with the
-# repository's .clang-tidy, on the translation units of a configured build (its
-# compile_commands.json). Fails on any finding.
+# .shellcheckrc), the paths the documentation names (check-doc-paths.sh), the C++ sources with
+# clang-format (nothing is rewritten) and clang-tidy with the repository's .clang-tidy, on the
+# translation units of a configured build (its compile_commands.json). Fails on any finding.
 # Usage: lint.sh [build-dir]   (default: build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +11,8 @@ build=${1:-build/release}
 mapfile -t scripts < <(git ls-files -- '*.sh' .ci/run)
 echo "shellcheck: ${#scripts[@]} scripts"
 shellcheck "${scripts[@]}"
+
+bash scripts/check-doc-paths.sh
 
 mapfile -t sources < <(git ls-files -- '*.cpp' '*.h')
 echo "clang-format: ${#sources[@]} files"

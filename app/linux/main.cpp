@@ -80,7 +80,7 @@ int main(int argc, char** argv) try {
         ->type_name("DIR");
     commandLine.set_version_flag("--version", std::string("larkspur ") + LARKSPUR_VERSION,
                                  "show the version");
-    const SettingsOptions settingsOptions(commandLine);
+    const lk::SettingsOptions settingsOptions(commandLine);
     try {
         commandLine.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -90,13 +90,13 @@ int main(int argc, char** argv) try {
         std::cout << version.what() << "\n";
         return 0;
     } catch (const CLI::ParseError& error) {
-        std::cerr << "larkspur: " << CommandLineErrorText(commandLine, error) << "\n";
+        std::cerr << "larkspur: " << lk::CommandLineErrorText(commandLine, error) << "\n";
         return 2;
     }
 
-    const Settings settings = settingsOptions.Resolve(DefaultSettingsFiles());
+    const lk::Settings settings = settingsOptions.Resolve(DefaultSettingsFiles());
     if (settingsOptions.PrintRequested()) {
-        std::cout << PrintSettings(settings);
+        std::cout << lk::PrintSettings(settings);
         return 0;
     }
     theApp.SetOutputPolicy(settings.policy);
@@ -131,10 +131,10 @@ int main(int argc, char** argv) try {
                      "the target; nothing will be typed\n";
     }
     return stopSignals.ExitStatus(AfxWinMain());
-} catch (const SettingsError& error) {
+} catch (const lk::SettingsError& error) {
     std::cerr << "larkspur: " << error.what() << "\n";
     return 2;
-} catch (const ReadLogError& error) {
+} catch (const lk::ReadLogError& error) {
     std::cerr << "larkspur: " << error.what() << "\n";
     return 2;
 } catch (const lk::PlatformError& error) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+namespace lk {
+
 namespace {
 
 bool IsHexDigit(char ch) {
@@ -79,3 +81,5 @@ std::string FormatId(const std::string& storedId, IdFormat format, HexCase hexCa
     }
     return id;
 }
+
+}  // namespace lk

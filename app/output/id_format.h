@@ -5,6 +5,8 @@
 
 #include "app/output/output_policy.h"
 
+namespace lk {
+
 // How a source stores its IDs: the module's are pairs of characters turned around from the
 // order it sent them; a PC/SC reader's UID is kept in the order the reader sent its bytes.
 enum class IdSource { kModule, kPcsc };
@@ -18,3 +20,5 @@ std::string FormatId(const std::string& storedId, IdFormat format, HexCase hexCa
 
 // The digits of `hex` (hexadecimal digits only, any length) as one unsigned decimal number.
 std::string HexToDecimal(const std::string& hex);
+
+}  // namespace lk

@@ -9,6 +9,8 @@
 
 #include "app/output/output_template.h"
 
+namespace lk {
+
 enum class IdFormat {
     kStored,          // most significant byte first, as the reader layer stores it
     kAsRead,          // the bytes in the order the module sent them
@@ -52,3 +54,5 @@ struct OutputPolicy {
     bool TargetsAWindow() const { return !targetTitle.empty() || !targetClass.empty(); }
     bool OncePerPresentation(bool pcsc) const { return oncePerPresentation.value_or(pcsc); }
 };
+
+}  // namespace lk

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string_view>
 
+namespace lk {
+
 namespace {
 
 // As far as the engine looks behind a "<" for the end of a keyword's text.
@@ -129,7 +131,7 @@ OutputTemplate::OutputTemplate() : OutputTemplate(Parse(kDefaultText)) {}
 
 OutputTemplate OutputTemplate::Parse(const std::string& text) {
     OutputTemplate parsed(Unparsed{});
-    parsed.m_strText = text;
+    parsed.text_ = text;
     std::string script;
     // The 1-based position in `text` of each character of `script`, for messages.
     std::vector<std::size_t> positions;
@@ -147,7 +149,7 @@ OutputTemplate OutputTemplate::Parse(const std::string& text) {
             }
         }
         if (!script.empty()) {
-            parsed.m_parts.push_back({script, Slot::kScript});
+            parsed.parts_.push_back({script, Slot::kScript});
         }
         script.clear();
         positions.clear();
@@ -180,9 +182,9 @@ OutputTemplate OutputTemplate::Parse(const std::string& text) {
                                                   "}; the placeholders are {id}, {text} and {uri}");
             }
             endScriptPart(position, name);
-            parsed.m_parts.push_back({"", slot});
-            parsed.m_bUsesText = parsed.m_bUsesText || slot == Slot::kText;
-            parsed.m_bUsesUri = parsed.m_bUsesUri || slot == Slot::kUri;
+            parsed.parts_.push_back({"", slot});
+            parsed.usesText_ = parsed.usesText_ || slot == Slot::kText;
+            parsed.usesUri_ = parsed.usesUri_ || slot == Slot::kUri;
             hasPlaceholder = true;
             at = close + 1;
             continue;
@@ -211,8 +213,8 @@ const std::string& OutputTemplate::ValueOf(Slot slot, const TagValues& values) {
 
 std::vector<CKeystrokeEngine::Piece> OutputTemplate::Pieces(const TagValues& values) const {
     std::vector<CKeystrokeEngine::Piece> pieces;
-    pieces.reserve(m_parts.size());
-    for (const Part& part : m_parts) {
+    pieces.reserve(parts_.size());
+    for (const Part& part : parts_) {
         pieces.push_back(part.slot == Slot::kScript
                              ? CKeystrokeEngine::Piece{part.script, false}
                              : CKeystrokeEngine::Piece{ValueOf(part.slot, values), true,
@@ -223,8 +225,10 @@ std::vector<CKeystrokeEngine::Piece> OutputTemplate::Pieces(const TagValues& val
 
 std::string OutputTemplate::Expanded(const TagValues& values) const {
     std::string expanded;
-    for (const Part& part : m_parts) {
+    for (const Part& part : parts_) {
         expanded += part.slot == Slot::kScript ? part.script : ValueOf(part.slot, values);
     }
     return expanded;
 }
+
+}  // namespace lk

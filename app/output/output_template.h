@@ -11,15 +11,17 @@
 
 #include "engine/keystroke_engine.h"
 
+namespace lk {
+
 // A template that cannot be used, and the 1-based character position of the fault in it.
 class TemplateError : public std::runtime_error {
 public:
     TemplateError(std::size_t position, const std::string& message)
-        : std::runtime_error(message), m_nPosition(position) {}
-    std::size_t Position() const { return m_nPosition; }
+        : std::runtime_error(message), position_(position) {}
+    std::size_t Position() const { return position_; }
 
 private:
-    std::size_t m_nPosition;
+    std::size_t position_;
 };
 
 // What one read puts into a template's placeholders.
@@ -42,7 +44,7 @@ public:
     static OutputTemplate Parse(const std::string& text);
 
     // The template as it was written.
-    const std::string& Text() const { return m_strText; }
+    const std::string& Text() const { return text_; }
     // The pieces to compile for one read: script around literal placeholder text.
     std::vector<CKeystrokeEngine::Piece> Pieces(const TagValues& values) const;
     std::vector<CKeystrokeEngine::Piece> Pieces(const std::string& id) const {
@@ -54,8 +56,8 @@ public:
 
     // Whether the template asks for the tag's Text or URI record, which only a tag's NDEF
     // message holds.
-    bool UsesText() const { return m_bUsesText; }
-    bool UsesUri() const { return m_bUsesUri; }
+    bool UsesText() const { return usesText_; }
+    bool UsesUri() const { return usesUri_; }
 
 private:
     enum class Slot { kScript, kId, kText, kUri };
@@ -68,8 +70,10 @@ private:
     struct Unparsed {};
     explicit OutputTemplate(Unparsed) {}
 
-    std::string m_strText;
-    std::vector<Part> m_parts;
-    bool m_bUsesText = false;
-    bool m_bUsesUri = false;
+    std::string text_;
+    std::vector<Part> parts_;
+    bool usesText_ = false;
+    bool usesUri_ = false;
 };
+
+}  // namespace lk

@@ -1,15 +1,19 @@
 #include "app/output/presentation_filter.h"
 
+namespace lk {
+
 bool PresentationFilter::ReadIsNew(const std::string& id) {
-    const bool same = m_bPresent && id == m_strLastId && m_nTicksAway < m_nAbsentTicks;
-    m_strLastId = id;
-    m_bPresent = true;
-    m_nTicksAway = 0;
+    const bool same = present_ && id == lastId_ && ticksAway_ < absentTicks_;
+    lastId_ = id;
+    present_ = true;
+    ticksAway_ = 0;
     return !same;
 }
 
 void PresentationFilter::TickWithoutTag() {
-    if (m_bPresent && m_nTicksAway < m_nAbsentTicks) {
-        ++m_nTicksAway;
+    if (present_ && ticksAway_ < absentTicks_) {
+        ++ticksAway_;
     }
 }
+
+}  // namespace lk

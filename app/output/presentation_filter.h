@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
+namespace lk {
+
 class PresentationFilter {
 public:
-    explicit PresentationFilter(std::int32_t absentTicks) : m_nAbsentTicks(absentTicks) {}
+    explicit PresentationFilter(std::int32_t absentTicks) : absentTicks_(absentTicks) {}
 
     // A tick that read `id`: true when it is a new presentation, to be typed.
     bool ReadIsNew(const std::string& id);
@@ -15,8 +17,10 @@ public:
     void TickWithoutTag();
 
 private:
-    std::int32_t m_nAbsentTicks;
-    std::string m_strLastId;
-    bool m_bPresent = false;
-    std::int32_t m_nTicksAway = 0;
+    std::int32_t absentTicks_;
+    std::string lastId_;
+    bool present_ = false;
+    std::int32_t ticksAway_ = 0;
 };
+
+}  // namespace lk

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+namespace lk {
+
 namespace {
 
 // A field as CSV wants it: quoted, with quotes doubled, when it holds a comma or a quote.
@@ -21,13 +23,13 @@ std::string CsvField(const std::string& text) {
 
 }  // namespace
 
-ReadLog::ReadLog(const std::string& path) : m_strPath(path) {
+ReadLog::ReadLog(const std::string& path) : path_(path) {
     // "a": every write goes to the end of the file (O_APPEND), whatever else writes to it.
-    m_file.reset(std::fopen(path.c_str(), "ab"));
-    if (!m_file) {
+    file_.reset(std::fopen(path.c_str(), "ab"));
+    if (!file_) {
         throw ReadLogError("cannot open the read log " + path + ": " + std::strerror(errno));
     }
-    if (std::fseek(m_file.get(), 0, SEEK_END) == 0 && std::ftell(m_file.get()) == 0) {
+    if (std::fseek(file_.get(), 0, SEEK_END) == 0 && std::ftell(file_.get()) == 0) {
         WriteLine("time,id,outcome");
     }
 }
@@ -40,8 +42,8 @@ void ReadLog::WriteLine(const std::string& line) {
     const std::string withEnd = line + "\r\n";
     // A failed write cannot be reported anywhere better than the log itself; the read was typed
     // all the same, and the next line tries again.
-    std::fwrite(withEnd.data(), 1, withEnd.size(), m_file.get());
-    std::fflush(m_file.get());
+    std::fwrite(withEnd.data(), 1, withEnd.size(), file_.get());
+    std::fflush(file_.get());
 }
 
 std::string ReadLog::Now() {
@@ -57,3 +59,5 @@ std::string ReadLog::Now() {
     std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(milliseconds));
     return text;
 }
+
+}  // namespace lk

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace lk {
+
 class ReadLogError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -32,6 +34,8 @@ private:
     };
     void WriteLine(const std::string& line);
 
-    std::string m_strPath;
-    std::unique_ptr<std::FILE, FileCloser> m_file;
+    std::string path_;
+    std::unique_ptr<std::FILE, FileCloser> file_;
 };
+
+}  // namespace lk

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace lk {
+
 namespace {
 
 bool Refused(char32_t cp) {
@@ -64,3 +66,5 @@ std::string TagTextFault(std::string_view text, std::size_t maxLength, std::stri
     }
     return "";
 }
+
+}  // namespace lk

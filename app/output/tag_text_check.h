@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace lk {
+
 // Why `text` (UTF-8) may not be typed, naming the first bad character as U+XXXX with its 1-based
 // character position; empty when it may. `what` names the text in the message ("text", "URI").
 std::string TagTextFault(std::string_view text, std::size_t maxLength, std::string_view what);
+
+}  // namespace lk

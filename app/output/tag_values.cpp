@@ -5,6 +5,8 @@
 
 #include "app/output/tag_text_check.h"
 
+namespace lk {
+
 namespace {
 
 bool SameLetters(const std::string& a, const std::string& b) {
@@ -80,3 +82,5 @@ TagFill FillTemplate(const OutputPolicy& policy, const std::string& id, const Nd
     }
     return fill;
 }
+
+}  // namespace lk

@@ -9,6 +9,8 @@
 #include "app/output/output_policy.h"
 #include "reader/ndef_records.h"
 
+namespace lk {
+
 struct TagFill {
     TagValues values;
     // Empty: the values are to be typed. Otherwise what the read log records, "no-record" or
@@ -19,3 +21,5 @@ struct TagFill {
 
 // `ndef`: what the tag's NDEF message holds; nullptr from a source that reads no NDEF.
 TagFill FillTemplate(const OutputPolicy& policy, const std::string& id, const NdefContent* ndef);
+
+}  // namespace lk

@@ -3,17 +3,19 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 
+namespace lk {
+
 SettingsOptions::SettingsOptions(CLI::App& app) {
-    app.add_option("--settings", m_strSettingsFile,
+    app.add_option("--settings", settingsFile_,
                    "read the settings from FILE instead of the usual settings file")
         ->type_name("FILE");
-    app.add_flag("--print-settings", m_bPrint,
+    app.add_flag("--print-settings", printRequested_,
                  "show the effective settings and where each came from, then end");
-    m_overrides.reserve(SettingDefinitions().size());
+    overrides_.reserve(SettingDefinitions().size());
     for (const SettingDefinition& definition : SettingDefinitions()) {
-        m_overrides.push_back({&definition, "", false});
+        overrides_.push_back({&definition, "", false});
     }
-    for (Override& entry : m_overrides) {
+    for (Override& entry : overrides_) {
         const SettingDefinition& definition = *entry.definition;
         const std::string help = definition.meaning + std::string(" [") + definition.Name() + "]";
         if (std::holds_alternative<bool>(definition.read(OutputPolicy{}))) {
@@ -34,8 +36,8 @@ SettingsOptions::SettingsOptions(CLI::App& app) {
 
 Settings SettingsOptions::Resolve(const std::vector<std::string>& defaultFiles) const {
     Settings settings;
-    if (!m_strSettingsFile.empty()) {
-        LoadSettingsFile(m_strSettingsFile, settings);
+    if (!settingsFile_.empty()) {
+        LoadSettingsFile(settingsFile_, settings);
     } else {
         for (const std::string& file : defaultFiles) {
             std::error_code error;
@@ -45,7 +47,7 @@ Settings SettingsOptions::Resolve(const std::vector<std::string>& defaultFiles) 
             }
         }
     }
-    for (const Override& entry : m_overrides) {
+    for (const Override& entry : overrides_) {
         if (entry.given) {
             ApplyOptionText(*entry.definition, entry.text, settings);
         }
@@ -62,3 +64,5 @@ std::string CommandLineErrorText(const CLI::App& app, const CLI::Error& error) {
     }
     return what + "; try --help";
 }
+
+}  // namespace lk

@@ -12,6 +12,8 @@ class App;
 class Error;
 }  // namespace CLI
 
+namespace lk {
+
 class SettingsOptions {
 public:
     // Adds --settings, --print-settings and one option per setting to `app`.
@@ -24,7 +26,7 @@ public:
     // --settings names, or else the first of `defaultFiles` that exists), then the options.
     // Throws SettingsError.
     Settings Resolve(const std::vector<std::string>& defaultFiles) const;
-    bool PrintRequested() const { return m_bPrint; }
+    bool PrintRequested() const { return printRequested_; }
 
 private:
     struct Override {
@@ -33,11 +35,13 @@ private:
         bool given = false;
     };
 
-    std::string m_strSettingsFile;
-    bool m_bPrint = false;
-    std::vector<Override> m_overrides;
+    std::string settingsFile_;
+    bool printRequested_ = false;
+    std::vector<Override> overrides_;
 };
 
 // A bad command line in one line, naming the argument and pointing at --help:
 // "unknown option --foo; try --help".
 std::string CommandLineErrorText(const CLI::App& app, const CLI::Error& error);
+
+}  // namespace lk

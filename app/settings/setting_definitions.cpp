@@ -6,6 +6,8 @@
 
 #include "app/settings/settings.h"
 
+namespace lk {
+
 namespace {
 
 constexpr std::int64_t kLongestAbsence = 86400;  // a day of ticks
@@ -160,3 +162,5 @@ Settings::Settings() {
         origins[definition.Name()] = "default";
     }
 }
+
+}  // namespace lk

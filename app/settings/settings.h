@@ -12,6 +12,8 @@
 
 #include "app/output/output_policy.h"
 
+namespace lk {
+
 // Bad settings. The message is complete: it names where the fault is (file:line:column, or the
 // command-line option) and what is wrong.
 class SettingsError : public std::runtime_error {
@@ -62,3 +64,5 @@ void ApplyOptionText(const SettingDefinition& definition, const std::string& tex
 // The effective settings as a TOML text that loads back to the same values, with where each came
 // from as a comment.
 std::string PrintSettings(const Settings& settings);
+
+}  // namespace lk

@@ -8,6 +8,8 @@
 
 #include "app/settings/settings.h"
 
+namespace lk {
+
 namespace {
 
 std::string Where(const std::string& source, const toml::source_region& region) {
@@ -253,3 +255,5 @@ std::string PrintSettings(const Settings& settings) {
     }
     return text;
 }
+
+}  // namespace lk

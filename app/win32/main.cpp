@@ -47,13 +47,13 @@ std::vector<std::string> DefaultSettingsFiles() {
     return files;
 }
 
-lk::ModuleDriverNeed ModuleDriverNeedOf(ReaderKind kind) {
+lk::ModuleDriverNeed ModuleDriverNeedOf(lk::ReaderKind kind) {
     switch (kind) {
-        case ReaderKind::kTq9:
+        case lk::ReaderKind::kTq9:
             return lk::ModuleDriverNeed::kRequired;
-        case ReaderKind::kPcsc:
+        case lk::ReaderKind::kPcsc:
             return lk::ModuleDriverNeed::kNone;
-        case ReaderKind::kAuto:
+        case lk::ReaderKind::kAuto:
             break;
     }
     return lk::ModuleDriverNeed::kUnlessPcscReaderFound;
@@ -74,7 +74,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         .add_option("--autostart", autostart,
                     "on: start larkspur.exe at login (the user's Run key); off: no longer")
         ->check(CLI::IsMember({"on", "off"}));
-    const SettingsOptions settingsOptions(commandLine);
+    const lk::SettingsOptions settingsOptions(commandLine);
     try {
         commandLine.parse(__argc, __argv);
     } catch (const CLI::CallForHelp&) {
@@ -84,7 +84,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         Tell(version.what(), MB_ICONINFORMATION);
         return 0;
     } catch (const CLI::ParseError& error) {
-        Tell("larkspur: " + CommandLineErrorText(commandLine, error), MB_ICONERROR);
+        Tell("larkspur: " + lk::CommandLineErrorText(commandLine, error), MB_ICONERROR);
         return 2;
     }
     if (!autostart.empty()) {
@@ -95,9 +95,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     lk::Win32DialogToolkit toolkit;
     BarWindowDisplay barWindow;
     try {
-        const Settings settings = settingsOptions.Resolve(DefaultSettingsFiles());
+        const lk::Settings settings = settingsOptions.Resolve(DefaultSettingsFiles());
         if (settingsOptions.PrintRequested()) {
-            Tell(PrintSettings(settings), MB_ICONINFORMATION);
+            Tell(lk::PrintSettings(settings), MB_ICONINFORMATION);
             return 0;
         }
         theApp.SetOutputPolicy(settings.policy);
@@ -114,10 +114,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             barWindow, toolkit, ModuleDriverNeedOf(settings.policy.readerKind));
         const lk::ScopedPlatform platform(win32.Parts());
         return AfxWinMain();
-    } catch (const SettingsError& error) {
+    } catch (const lk::SettingsError& error) {
         Tell(error.what(), MB_ICONERROR);
         return 2;
-    } catch (const ReadLogError& error) {
+    } catch (const lk::ReadLogError& error) {
         Tell(error.what(), MB_ICONERROR);
         return 2;
     } catch (const lk::PlatformError& error) {

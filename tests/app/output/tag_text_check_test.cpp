@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace lk {
 namespace {
 
 TEST(TagTextCheck, TextThatShowsAsWrittenPasses) {
@@ -53,3 +54,4 @@ TEST(TagTextCheck, TextLongerThanTheLimitIsRefusedCountingCharactersNotBytes) {
 }
 
 }  // namespace
+}  // namespace lk

@@ -15,6 +15,7 @@
 #include "app/output/read_log.h"
 #include "tests/support/scratch_folder.h"
 
+namespace lk {
 namespace {
 
 using Piece = CKeystrokeEngine::Piece;
@@ -229,3 +230,4 @@ TEST(ReadLog, AppendsWholeLinesUnderOneHeader) {
 }
 
 }  // namespace
+}  // namespace lk

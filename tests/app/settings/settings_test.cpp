@@ -12,6 +12,7 @@
 #include "app/settings/settings.h"
 #include "tests/support/scratch_folder.h"
 
+namespace lk {
 namespace {
 
 Settings Loaded(const std::string& text) {
@@ -271,3 +272,4 @@ TEST(SettingsOptions, BadOptionsNameTheOption) {
 }
 
 }  // namespace
+}  // namespace lk
