@@ -41,8 +41,8 @@ test_packages=(
     sway xwayland grim jq                  # headless compositor, its X server, screenshots and
                                            # window tree for the Wayland end-to-end runs
     wtype                                  # the Wayland typing benchmark's yardstick
-    mutter dbus-daemon                     # headless GNOME compositor and a private session bus
-                                           # for the GNOME end-to-end run,
+    mutter dbus-daemon dbus-bin            # headless GNOME compositor, a private session bus
+                                           # and its monitor for the GNOME end-to-end run,
     xdg-desktop-portal xdg-desktop-portal-gnome  # and the desktop portal with GNOME's backend
     kwin-wayland                           # KDE's compositor for the KWin end-to-end run
     pcscd                                  # the smart-card daemon, started in the PC/SC end-to-end runs

@@ -4,17 +4,17 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/afx/win_app.h"
 #include "app/bar_window_display.h"
-#include "app/desktop_windows.h"
-#include "app/larkspur_app.h"
 #include "app/linux/single_instance.h"
 #include "app/linux/stop_signals.h"
 #include "app/qt/qt_dialog_toolkit.h"
-#include "app/settings/command_line.h"
+#include "app/start_up.h"
 #include "larkspur_version.h"
 #include "platform/linux/linux_platform.h"
 
@@ -33,115 +33,120 @@ constexpr const char* kDescription =
     "Settings come from $XDG_CONFIG_HOME/larkspur/larkspur.toml (or --settings FILE); the\n"
     "options below override them.";
 
-// The settings file of the XDG base directory rules.
-std::vector<std::string> DefaultSettingsFiles() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome != nullptr && configHome[0] == '/') {
-        return {std::string(configHome) + "/larkspur/larkspur.toml"};
+// The start on a Linux desktop: what the user asked for goes to standard output and the rest to
+// standard error, the lock is per display in the runtime directory, and Qt comes after the
+// platform, whose route decides which display Qt opens.
+class LinuxStartUp final : public lk::IStartUpHooks {
+public:
+    void AddOptions(CLI::App& commandLine) override {
+        commandLine.description(kDescription);
+        commandLine
+            .add_option("--display", options_.display,
+                        "the X display to type into (default: $DISPLAY)")
+            ->type_name("NAME");
+        commandLine
+            .add_option_function<std::string>(
+                "--keyboard-backend",
+                [this](const std::string& name) {
+                    if (!lk::ParseKeyboardRoute(name, options_.keyboard)) {
+                        throw CLI::ValidationError("--keyboard-backend",
+                                                   "unknown keyboard backend '" + name + "'");
+                    }
+                },
+                "how keystrokes reach the applications: virtual-keyboard (Wayland, wlroots "
+                "compositors such as sway), fake-input (Wayland, KDE Plasma's KWin), "
+                "remote-desktop (Wayland, GNOME), uinput (any Wayland compositor, through a "
+                "keyboard of our own in the kernel; needs write access to /dev/uinput), xtest "
+                "(X11 or XWayland), or auto (default: the compositor's own way on Wayland, else "
+                "uinput where /dev/uinput is writable, else xtest)")
+            ->type_name("NAME");
+        commandLine
+            .add_option("--sysfs", options_.serial.sysfs,
+                        "look for the module under DIR instead of /sys (with --dev, for "
+                        "larkspur-emulator, which prints both)")
+            ->type_name("DIR");
+        commandLine
+            .add_option("--dev", options_.serial.dev,
+                        "open the module's port under DIR instead of /dev")
+            ->type_name("DIR");
+        commandLine.set_version_flag("--version", std::string("larkspur ") + LARKSPUR_VERSION,
+                                     "show the version");
     }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return {std::string(home) + "/.config/larkspur/larkspur.toml"};
+
+    // The settings file of the XDG base directory rules.
+    std::vector<std::string> DefaultSettingsFiles() const override {
+        const char* configHome = std::getenv("XDG_CONFIG_HOME");
+        if (configHome != nullptr && configHome[0] == '/') {
+            return {std::string(configHome) + "/larkspur/larkspur.toml"};
+        }
+        const char* home = std::getenv("HOME");
+        if (home != nullptr && home[0] != '\0') {
+            return {std::string(home) + "/.config/larkspur/larkspur.toml"};
+        }
+        return {};
     }
-    return {};
-}
+
+    void Tell(const std::string& text, lk::Message kind) override {
+        if (kind == lk::Message::kInformation) {
+            std::cout << text;
+            if (text.empty() || text.back() != '\n') {
+                std::cout << "\n";
+            }
+            return;
+        }
+        std::cerr << "larkspur: " << text << "\n";
+    }
+
+    std::optional<int> ApplyOptions() override {
+        // Before the lock, which is per display, and before the platform connects to it.
+        if (!options_.display.empty()) {
+            setenv("DISPLAY", options_.display.c_str(), 1);
+        }
+        return std::nullopt;
+    }
+
+    std::string TakeLock() override {
+        instance_.emplace();
+        return instance_->Acquired() ? std::string() : instance_->Refusal();
+    }
+
+    std::vector<std::string> OpenPlatform(const lk::Settings&) override {
+        desktop_ = lk::MakeLinuxPlatform(options_);
+        std::vector<std::string> lines;
+        for (const std::string& line : {desktop_->Description(), desktop_->Limitation()}) {
+            if (!line.empty()) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    void MakeToolkit() override {
+        // On X11 the bar window places itself by screen coordinates; under Wayland the
+        // compositor places it.
+        setenv("QT_QPA_PLATFORM", desktop_->BarOnWayland() ? "wayland" : "xcb", 0);
+        toolkit_.emplace();
+        toolkit_->SetDesktopNote(desktop_->Limitation());
+        stopSignals_.emplace();
+    }
+
+    lk::Platform Parts() override { return desktop_->Parts(barWindow_, *toolkit_); }
+
+    int RunEventLoop() override { return stopSignals_->ExitStatus(AfxWinMain()); }
+
+private:
+    lk::LinuxPlatformOptions options_;
+    // Released last, when everything the program opened is closed.
+    std::optional<lk::SingleInstance> instance_;
+    std::unique_ptr<lk::LinuxPlatform> desktop_;
+    std::optional<lk::QtDialogToolkit> toolkit_;
+    std::optional<lk::StopSignals> stopSignals_;
+    BarWindowDisplay barWindow_;
+};
 
 }  // namespace
 
-int main(int argc, char** argv) try {
-    lk::LinuxPlatformOptions options;
-    CLI::App commandLine(kDescription, "larkspur");
-    commandLine
-        .add_option("--display", options.display, "the X display to type into (default: $DISPLAY)")
-        ->type_name("NAME");
-    commandLine
-        .add_option_function<std::string>(
-            "--keyboard-backend",
-            [&options](const std::string& name) {
-                if (!lk::ParseKeyboardRoute(name, options.keyboard)) {
-                    throw CLI::ValidationError("--keyboard-backend",
-                                               "unknown keyboard backend '" + name + "'");
-                }
-            },
-            "how keystrokes reach the applications: virtual-keyboard (Wayland, wlroots "
-            "compositors such as sway), fake-input (Wayland, KDE Plasma's KWin), remote-desktop "
-            "(Wayland, GNOME), uinput (any Wayland compositor, through a keyboard of our own in "
-            "the kernel; needs write access to /dev/uinput), xtest (X11 or XWayland), or auto "
-            "(default: the compositor's own way on Wayland, else uinput where /dev/uinput is "
-            "writable, else xtest)")
-        ->type_name("NAME");
-    commandLine
-        .add_option("--sysfs", options.serial.sysfs,
-                    "look for the module under DIR instead of /sys (with --dev, for "
-                    "larkspur-emulator, which prints both)")
-        ->type_name("DIR");
-    commandLine
-        .add_option("--dev", options.serial.dev, "open the module's port under DIR instead of /dev")
-        ->type_name("DIR");
-    commandLine.set_version_flag("--version", std::string("larkspur ") + LARKSPUR_VERSION,
-                                 "show the version");
-    const lk::SettingsOptions settingsOptions(commandLine);
-    try {
-        commandLine.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::cout << commandLine.help();
-        return 0;
-    } catch (const CLI::CallForVersion& version) {
-        std::cout << version.what() << "\n";
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        std::cerr << "larkspur: " << lk::CommandLineErrorText(commandLine, error) << "\n";
-        return 2;
-    }
-
-    const lk::Settings settings = settingsOptions.Resolve(DefaultSettingsFiles());
-    if (settingsOptions.PrintRequested()) {
-        std::cout << lk::PrintSettings(settings);
-        return 0;
-    }
-    theApp.SetOutputPolicy(settings.policy);
-    theApp.SetNoticeSink(
-        [](const std::string& text) { std::cerr << "larkspur: " << text << "\n"; });
-
-    if (!options.display.empty()) {
-        setenv("DISPLAY", options.display.c_str(), 1);
-    }
-    // The desktop first: the toolkit needs its display, and a missing one is reported here.
-    const auto desktop = lk::MakeLinuxPlatform(options);
-    for (const std::string& line : {desktop->Description(), desktop->Limitation()}) {
-        if (!line.empty()) {
-            std::cerr << "larkspur: " << line << "\n";
-        }
-    }
-    // On X11 the bar window places itself by screen coordinates; under Wayland the compositor
-    // places it.
-    setenv("QT_QPA_PLATFORM", desktop->BarOnWayland() ? "wayland" : "xcb", 0);
-    const lk::SingleInstance instance;
-    if (!instance.Acquired()) {
-        std::cerr << "larkspur: " << instance.Refusal() << "\n";
-        return 1;
-    }
-    lk::QtDialogToolkit toolkit;
-    toolkit.SetDesktopNote(desktop->Limitation());
-    const lk::StopSignals stopSignals;
-    BarWindowDisplay barWindow;
-    const lk::ScopedPlatform platform(desktop->Parts(barWindow, toolkit));
-    if (settings.policy.TargetsAWindow() && !DesktopListsWindows()) {
-        std::cerr << "larkspur: this desktop does not list its windows, so no window can match "
-                     "the target; nothing will be typed\n";
-    }
-    return stopSignals.ExitStatus(AfxWinMain());
-} catch (const lk::SettingsError& error) {
-    std::cerr << "larkspur: " << error.what() << "\n";
-    return 2;
-} catch (const lk::ReadLogError& error) {
-    std::cerr << "larkspur: " << error.what() << "\n";
-    return 2;
-} catch (const lk::PlatformError& error) {
-    std::cerr << "larkspur: " << error.what() << "\n";
-    return 1;
-} catch (const std::exception& error) {
-    // Anything else is a fault of the program itself, still reported rather than aborting.
-    std::cerr << "larkspur: " << error.what() << "\n";
-    return 1;
+int main(int argc, char** argv) {
+    LinuxStartUp hooks;
+    return lk::StartUp(argc, argv, hooks);
 }

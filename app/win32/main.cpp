@@ -2,14 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/afx/win_app.h"
 #include "app/bar_window_display.h"
-#include "app/larkspur_app.h"
-#include "app/settings/command_line.h"
+#include "app/start_up.h"
 #include "app/win32/autostart.h"
 #include "app/win32/single_instance.h"
 #include "app/win32/win32_dialog_toolkit.h"
@@ -24,29 +24,6 @@ constexpr const char* kDescription =
     "Settings come from larkspur.toml beside larkspur.exe (a portable install) or else from "
     "%APPDATA%\\Larkspur\\larkspur.toml, or from --settings FILE; the options override them.";
 
-// A program without a console tells the user in a message box.
-void Tell(const std::string& text, UINT icon) {
-    MessageBoxA(nullptr, text.c_str(), "Larkspur", MB_OK | icon);
-}
-
-// The settings file beside the program comes first: a portable install keeps its settings with
-// it, whatever the user's profile holds.
-std::vector<std::string> DefaultSettingsFiles() {
-    std::vector<std::string> files;
-    std::string program(MAX_PATH, '\0');
-    const DWORD length =
-        GetModuleFileNameA(nullptr, program.data(), static_cast<DWORD>(program.size()));
-    if (length > 0 && length < program.size()) {
-        program.resize(length);
-        files.push_back(program.substr(0, program.find_last_of("\\/") + 1) + "larkspur.toml");
-    }
-    const char* appData = std::getenv("APPDATA");
-    if (appData != nullptr && appData[0] != '\0') {
-        files.push_back(std::string(appData) + "\\Larkspur\\larkspur.toml");
-    }
-    return files;
-}
-
 lk::ModuleDriverNeed ModuleDriverNeedOf(lk::ReaderKind kind) {
     switch (kind) {
         case lk::ReaderKind::kTq9:
@@ -59,6 +36,109 @@ lk::ModuleDriverNeed ModuleDriverNeedOf(lk::ReaderKind kind) {
     return lk::ModuleDriverNeed::kUnlessPcscReaderFound;
 }
 
+// A program without a console tells the user in a message box.
+void ShowMessageBox(const std::string& text, UINT icon) {
+    MessageBoxA(nullptr, text.c_str(), "Larkspur", MB_OK | icon);
+}
+
+// The start on Windows: message boxes, a session-wide mutex, and a platform that borrows the
+// toolkit and the bar window, which need nothing opened before them.
+class Win32StartUp final : public lk::IStartUpHooks {
+public:
+    void AddOptions(CLI::App& commandLine) override {
+        commandLine.description(kDescription);
+        commandLine.set_version_flag("--version", std::string("larkspur ") + LARKSPUR_VERSION,
+                                     "show the version");
+        commandLine
+            .add_option("--autostart", autostart_,
+                        "on: start larkspur.exe at login (the user's Run key); off: no longer")
+            ->check(CLI::IsMember({"on", "off"}));
+    }
+
+    // The settings file beside the program comes first: a portable install keeps its settings
+    // with it, whatever the user's profile holds.
+    std::vector<std::string> DefaultSettingsFiles() const override {
+        std::vector<std::string> files;
+        std::string program(MAX_PATH, '\0');
+        const DWORD length =
+            GetModuleFileNameA(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (length > 0 && length < program.size()) {
+            program.resize(length);
+            files.push_back(program.substr(0, program.find_last_of("\\/") + 1) + "larkspur.toml");
+        }
+        const char* appData = std::getenv("APPDATA");
+        if (appData != nullptr && appData[0] != '\0') {
+            files.push_back(std::string(appData) + "\\Larkspur\\larkspur.toml");
+        }
+        return files;
+    }
+
+    void Tell(const std::string& text, lk::Message kind) override {
+        switch (kind) {
+            case lk::Message::kInformation:
+            case lk::Message::kRefusal:
+                ShowMessageBox(text, MB_ICONINFORMATION);
+                return;
+            case lk::Message::kUsage:
+                ShowMessageBox("larkspur: " + text, MB_ICONERROR);
+                return;
+            case lk::Message::kFailure:
+                ShowMessageBox(text, MB_ICONERROR);
+                return;
+            case lk::Message::kNotice:
+                // On a thread of its own, so that the bar window goes on reading while the box
+                // is open.
+                std::thread([text] {
+                    ShowMessageBox("larkspur: " + text, MB_ICONWARNING);
+                }).detach();
+                return;
+        }
+    }
+
+    std::optional<int> ApplyOptions() override {
+        if (autostart_.empty()) {
+            return std::nullopt;
+        }
+        bool ok = false;
+        ShowMessageBox(lk::SetAutostart(autostart_ == "on", ok),
+                       ok ? MB_ICONINFORMATION : MB_ICONERROR);
+        return ok ? 0 : 1;
+    }
+
+    std::string TakeLock() override {
+        instance_.emplace();
+        return instance_->Acquired() ? std::string() : lk::SingleInstance::kRefusal;
+    }
+
+    std::vector<std::string> OpenPlatform(const lk::Settings& settings) override {
+        desktop_.emplace(barWindow_, toolkit_, ModuleDriverNeedOf(settings.policy.readerKind));
+        return {};
+    }
+
+    // The dialog manager is there in every process: the toolkit is made with the hooks.
+    void MakeToolkit() override {}
+
+    lk::Platform Parts() override { return desktop_->win32.Parts(); }
+
+    int RunEventLoop() override { return AfxWinMain(); }
+
+private:
+    // The platform as its factory makes it, in place.
+    struct Desktop {
+        Desktop(lk::IStatusDisplay& statusDisplay, lk::IDialogToolkit& dialogToolkit,
+                lk::ModuleDriverNeed need)
+            : win32(lk::MakeWin32Platform(statusDisplay, dialogToolkit, need)) {}
+        lk::Win32Platform win32;
+    };
+
+    // "on" or "off" from --autostart; empty when not given.
+    std::string autostart_;
+    std::optional<lk::SingleInstance> instance_;
+    lk::Win32DialogToolkit toolkit_;
+    BarWindowDisplay barWindow_;
+    std::optional<Desktop> desktop_;
+};
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -66,65 +146,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // program's folder and the system folder only.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 
-    CLI::App commandLine(kDescription, "larkspur");
-    commandLine.set_version_flag("--version", std::string("larkspur ") + LARKSPUR_VERSION,
-                                 "show the version");
-    std::string autostart;
-    commandLine
-        .add_option("--autostart", autostart,
-                    "on: start larkspur.exe at login (the user's Run key); off: no longer")
-        ->check(CLI::IsMember({"on", "off"}));
-    const lk::SettingsOptions settingsOptions(commandLine);
-    try {
-        commandLine.parse(__argc, __argv);
-    } catch (const CLI::CallForHelp&) {
-        Tell(commandLine.help(), MB_ICONINFORMATION);
-        return 0;
-    } catch (const CLI::CallForVersion& version) {
-        Tell(version.what(), MB_ICONINFORMATION);
-        return 0;
-    } catch (const CLI::ParseError& error) {
-        Tell("larkspur: " + lk::CommandLineErrorText(commandLine, error), MB_ICONERROR);
-        return 2;
-    }
-    if (!autostart.empty()) {
-        bool ok = false;
-        Tell(lk::SetAutostart(autostart == "on", ok), ok ? MB_ICONINFORMATION : MB_ICONERROR);
-        return ok ? 0 : 1;
-    }
-    lk::Win32DialogToolkit toolkit;
-    BarWindowDisplay barWindow;
-    try {
-        const lk::Settings settings = settingsOptions.Resolve(DefaultSettingsFiles());
-        if (settingsOptions.PrintRequested()) {
-            Tell(lk::PrintSettings(settings), MB_ICONINFORMATION);
-            return 0;
-        }
-        theApp.SetOutputPolicy(settings.policy);
-        // On a thread of its own, so that the bar window goes on reading while the box is open.
-        theApp.SetNoticeSink([](const std::string& text) {
-            std::thread([text] { Tell("larkspur: " + text, MB_ICONWARNING); }).detach();
-        });
-        const lk::SingleInstance instance;
-        if (!instance.Acquired()) {
-            Tell(lk::SingleInstance::kRefusal, MB_ICONINFORMATION);
-            return 1;
-        }
-        lk::Win32Platform win32 = lk::MakeWin32Platform(
-            barWindow, toolkit, ModuleDriverNeedOf(settings.policy.readerKind));
-        const lk::ScopedPlatform platform(win32.Parts());
-        return AfxWinMain();
-    } catch (const lk::SettingsError& error) {
-        Tell(error.what(), MB_ICONERROR);
-        return 2;
-    } catch (const lk::ReadLogError& error) {
-        Tell(error.what(), MB_ICONERROR);
-        return 2;
-    } catch (const lk::PlatformError& error) {
-        Tell(error.what(), MB_ICONERROR);
-        return 1;
-    } catch (const std::exception& error) {
-        Tell(error.what(), MB_ICONERROR);
-        return 1;
-    }
+    Win32StartUp hooks;
+    return lk::StartUp(__argc, __argv, hooks);
 }

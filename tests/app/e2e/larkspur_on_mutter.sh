@@ -8,7 +8,9 @@
 # types nothing of it. Where GNOME's portal
 # backend is installed, the same through the desktop portal, whose permission dialog a user
 # (mutter_keys) first refuses, which ends larkspur with a message, and then allows; and the
-# portal going away under a running larkspur, which says so and types nothing more.
+# portal going away under a running larkspur, which says so and types nothing more. Beside a
+# running larkspur, on mutter's own route and on the portal's, a second one refuses to start
+# before any message of it reaches the session bus, as a bus monitor shows.
 # Usage: larkspur_on_mutter.sh <larkspur> <larkspur-emulator> <wayland_recorder>
 #            <locale1_stand_in> <mutter_keys> <output directory>
 set -euo pipefail
@@ -28,6 +30,7 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+command -v dbus-monitor >/dev/null || skip "dbus-monitor is not installed"
 prepare_mutter "$4" "$1" "$2" "$3" "$5"
 larkspur=$work/bin/$(basename "$1") emulator=$work/bin/$(basename "$2")
 recorder=$work/bin/$(basename "$3")
@@ -59,6 +62,43 @@ start_larkspur() {
     pids+=("$larkspur_pid")
 }
 started() { grep -q 'typing through' "$work/larkspur-$round.log"; }
+
+# A second larkspur beside the running one refuses before it opens anything: it says why and
+# ends with 1, and a bus monitor, watching from before it starts until after it has ended, sees
+# no remote-desktop call and no connection of its own on the session bus. The only connections
+# that may join meanwhile are those of the marks that bound the watch.
+second_refuses() {
+    local monitor=$work/monitor-$round.out second=$work/second-$round.out
+    spawn dbus-monitor --session >"$monitor" 2>&1
+    local monitor_pid=$!
+    pids+=("$monitor_pid")
+    marked() {
+        run dbus-send --session --type=signal /org/larkspur/Watch "org.larkspur.Watch.$1"
+        grep -q "member=$1\$" "$monitor"
+    }
+    wait_for 50 marked Start || fail "the bus monitor did not start: $(cat "$monitor")"
+    local status=0
+    run WAYLAND_DISPLAY="$wayland_display" "$larkspur" --sysfs "$work/module/sys" \
+        --dev "$work/module/dev" >"$second" 2>&1 || status=$?
+    wait_for 50 marked End || fail "the bus monitor missed the end of the watch"
+    kill "$monitor_pid"
+    wait "$monitor_pid" 2>/dev/null || true
+    [[ $status == 1 ]] || fail "the second larkspur ended with $status, not 1 ($round)"
+    grep -q "^larkspur: already running on display $wayland_display (process $larkspur_pid)" \
+        "$second" || fail "the second larkspur did not say why it did not start: $(cat "$second")"
+    # The whole watch from its first mark on, each message's header line.
+    local watched calls joined marks
+    watched=$(sed -n '/member=Start$/,$p' "$monitor")
+    calls=$(grep -c '^method call .*RemoteDesktop' <<<"$watched" || true)
+    ((calls == 0)) || fail "$calls remote-desktop calls while the second larkspur ran ($round)"
+    joined=$(sed -n 's/^method call .* sender=\([^ ]*\) .*member=Hello$/\1/p' <<<"$watched" | sort -u)
+    marks=$(sed -nE 's/^signal .* sender=([^ ]*) .*member=(Start|End)$/\1/p' <<<"$watched" |
+        sort -u)
+    [[ -n $joined && $(comm -23 <(echo "$joined") <(echo "$marks")) == "" ]] ||
+        fail "a connection other than the marks' joined the bus while the second larkspur ran" \
+            "($round): $(comm -23 <(echo "$joined") <(echo "$marks"))"
+    echo "$round: a second larkspur refused, nothing of it on the session bus"
+}
 # The sentinel lost the focus $1 times: to the bar, and before it to the portal's dialog.
 focus_taken() { (($(grep -c '^focus: out' "$work/sentinel-$round.log") >= $1)); }
 ended() { ! kill -0 "$larkspur_pid" 2>/dev/null; }
@@ -142,6 +182,9 @@ for layout in us de fr; do
     start_mutter "$layout"
     start_larkspur
     wait_for 100 started || fail "larkspur did not start ($round): $(cat "$work/larkspur-$round.log")"
+    if [[ $layout == us ]]; then
+        second_refuses
+    fi
     types_ids "mutter's remote desktop" 1
     stop_mutter
 done
@@ -205,6 +248,7 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
     wait_for 150 grep -q 'allow it' "$work/larkspur-$round.log" || fail "no permission asked"
     run "$work/bin/mutter_keys" 15 57 15 15 28
     wait_for 100 started || fail "larkspur did not start when allowed: $(cat "$work/larkspur-$round.log")"
+    second_refuses
     types_ids "remote desktop portal" 1
     portal_note="through the portal when allowed, a clear message when refused"
 
@@ -250,4 +294,4 @@ if [[ -x /usr/libexec/xdg-desktop-portal && -x /usr/libexec/xdg-desktop-portal-g
 fi
 echo "PASS: IDs typed whole, first key included, through mutter's remote desktop on us, de and" \
     "fr into a native window, refused with nothing typed on ru in use and on ru alone, $caps_note; $portal_note; targeting reported unsupported; no key" \
-    "held after SIGTERM"
+    "held after SIGTERM; a second larkspur refused with nothing of it on the session bus"
