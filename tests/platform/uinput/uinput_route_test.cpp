@@ -16,9 +16,9 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/keycode/keycode_keyboard.h"
 #include "platform/uinput/led_layout_source.h"
 #include "platform/uinput/uinput_device.h"
-#include "platform/wayland/keycode_keyboard.h"
 #include "platform/xkb/xkb_keymap.h"
 
 namespace lk {

@@ -1,4 +1,4 @@
-#include "platform/wayland/keycode_keyboard.h"
+#include "platform/keycode/keycode_keyboard.h"
 
 #include <xkbcommon/xkbcommon.h>
 

@@ -1,4 +1,4 @@
-#include "platform/wayland/gnome_input_sources.h"
+#include "platform/keycode/gnome_input_sources.h"
 
 #include <gio/gio.h>
 #include <xkbcommon/xkbcommon.h>

@@ -17,9 +17,9 @@
 #include <string_view>
 
 #include "platform/keyboard.h"
-#include "platform/wayland/key_injector.h"
-#include "platform/wayland/layout_groups.h"
-#include "platform/wayland/layout_source.h"
+#include "platform/keycode/key_injector.h"
+#include "platform/keycode/layout_groups.h"
+#include "platform/keycode/layout_source.h"
 #include "platform/xkb/altgr_chord.h"
 #include "platform/xkb/keymap_snapshot.h"
 
