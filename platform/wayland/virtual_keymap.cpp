@@ -10,6 +10,7 @@
 #include "platform/keys/typed_characters.h"
 #include "platform/keys/us_layout.h"
 #include "platform/xkb/keysym_unicode.h"
+#include "platform/xkb/xkb_handles.h"
 
 namespace lk {
 namespace {
@@ -100,13 +101,6 @@ std::string KeyName(EvdevCode code) {
     name.append(std::to_string(code + kXkbOffset)).append(">");
     return name;
 }
-
-struct ContextDeleter {
-    void operator()(xkb_context* context) const { xkb_context_unref(context); }
-};
-struct KeymapDeleter {
-    void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-};
 
 }  // namespace
 
@@ -220,13 +214,12 @@ std::string VirtualKeymap::Source() const {
 }
 
 std::string VirtualKeymap::CompiledText() const {
-    const std::unique_ptr<xkb_context, ContextDeleter> context(
-        xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    const XkbContextPtr context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     if (!context) {
         throw std::runtime_error("xkbcommon cannot start");
     }
     const std::string source = Source();
-    const std::unique_ptr<xkb_keymap, KeymapDeleter> keymap(xkb_keymap_new_from_string(
+    const XkbKeymapPtr keymap(xkb_keymap_new_from_string(
         context.get(), source.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap) {
         throw std::runtime_error(

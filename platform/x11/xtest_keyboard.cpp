@@ -11,15 +11,13 @@
 
 #include "platform/keys/typed_characters.h"
 #include "platform/xkb/keysym_unicode.h"
+#include "platform/xkb/type_stroke.h"
+#include "platform/xkb/xkb_handles.h"
 
 namespace lk {
 namespace {
 
 constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
-
-struct ContextDeleter {
-    void operator()(xkb_context* context) const { xkb_context_unref(context); }
-};
 
 // Whether every key range a map notification names lies on keycodes in `keycodes`.
 bool OnlyTouches(const XkbMapNotifyEvent& event, const std::set<unsigned>& keycodes) {
@@ -122,8 +120,7 @@ void XTestKeyboard::Refresh() {
 
 void XTestKeyboard::Rebuild() {
     if (!keymap_) {
-        const std::unique_ptr<xkb_context, ContextDeleter> context(
-            xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+        const XkbContextPtr context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
         if (context) {
             keymap_.reset(xkb_x11_keymap_new_from_device(context.get(), XGetXCBConnection(display_),
                                                          deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS));
@@ -189,7 +186,7 @@ bool XTestKeyboard::TypeCharacter(char32_t character) {
         stroke.reset();
     }
     if (stroke) {
-        TypeStroke(*stroke);
+        TypeStroke(keys_, *stroke, [this](unsigned keycode, bool down) { SendKey(keycode, down); });
         typed = true;
     } else if (const auto keysym = UnicodeToKeysym(character)) {
         std::vector<unsigned> spare = keys_.SpareKeycodes();
@@ -201,27 +198,6 @@ bool XTestKeyboard::TypeCharacter(char32_t character) {
     }
     XFlush(display_);
     return typed;
-}
-
-void XTestKeyboard::TypeStroke(const CharacterStroke& stroke) {
-    std::vector<unsigned> modifiers;
-    if (stroke.level3) {
-        modifiers.push_back(*keys_.Level3Keycode());
-    }
-    if (stroke.level5) {
-        modifiers.push_back(*keys_.Level5Keycode());
-    }
-    if (stroke.shift) {
-        modifiers.push_back(*keys_.ShiftKeycode());
-    }
-    for (const unsigned keycode : modifiers) {
-        SendKey(keycode, true);
-    }
-    SendKey(stroke.keycode, true);
-    SendKey(stroke.keycode, false);
-    for (auto keycode = modifiers.rbegin(); keycode != modifiers.rend(); ++keycode) {
-        SendKey(*keycode, false);
-    }
 }
 
 bool XTestKeyboard::LockIndicator(const char* name, bool& driven) {
