@@ -5,18 +5,12 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/keys/key_state.h"
 #include "platform/keys/typed_characters.h"
 #include "platform/xkb/type_stroke.h"
 #include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
-namespace {
-
-constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
-// XKB keycodes are evdev codes moved up by 8, a leftover of X11's reserved codes.
-constexpr unsigned kEvdevOffset = 8;
-
-}  // namespace
 
 KeycodeKeyboard::KeycodeKeyboard(ILayoutSource& layout, IKeyInjector& keys, Options options)
     : layout_(layout), keys_(keys), options_(options), pacing_(options.eventSpacing) {
@@ -108,14 +102,10 @@ void KeycodeKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*e
 }
 
 SHORT KeycodeKeyboard::GetKeyState(int vk) {
-    SHORT result = 0;
     const auto keycode =
         vk >= 0 && vk <= 0xFF ? snapshot_.KeycodeOf(static_cast<BYTE>(vk)) : std::nullopt;
-    if (keycode && held_.Holds(*keycode)) {
-        result = kPressedBit;
-    }
-    const bool toggled = locks_.Toggled(vk, state_.keymap.get(), Locked());
-    return static_cast<SHORT>(result | (toggled ? 1 : 0));
+    return KeyState(keycode && held_.Holds(*keycode),
+                    locks_.Toggled(vk, state_.keymap.get(), Locked()));
 }
 
 SHORT KeycodeKeyboard::VkKeyScanA(char ch) {

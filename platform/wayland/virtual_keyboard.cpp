@@ -8,14 +8,13 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "platform/keys/key_state.h"
 #include "platform/keys/us_layout.h"
 #include "platform/xkb/xkb_keymap.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace lk {
 namespace {
-
-constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
 
 std::uint32_t Milliseconds() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -97,7 +96,7 @@ void VirtualKeyboard::UploadKeymap() {
     const std::uint32_t locked = Locked();
     XkbStatePtr state(xkb_state_new(compiled.get()));
     for (const EvdevCode code : held_.Keys()) {
-        xkb_state_update_key(state.get(), code + 8, XKB_KEY_DOWN);
+        xkb_state_update_key(state.get(), code + kEvdevOffset, XKB_KEY_DOWN);
     }
     xkb_state_update_mask(
         state.get(), xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED),
@@ -169,7 +168,7 @@ void VirtualKeyboard::SendKey(EvdevCode code, bool down) {
     }
     held_.Note(code, down);
     const xkb_state_component changed =
-        xkb_state_update_key(state_.get(), code + 8, down ? XKB_KEY_DOWN : XKB_KEY_UP);
+        xkb_state_update_key(state_.get(), code + kEvdevOffset, down ? XKB_KEY_DOWN : XKB_KEY_UP);
     if ((changed & (XKB_STATE_MODS_EFFECTIVE | XKB_STATE_LAYOUT_EFFECTIVE)) != 0) {
         SendModifiers();
     }
@@ -197,15 +196,9 @@ void VirtualKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*e
 
 SHORT VirtualKeyboard::GetKeyState(int vk) {
     const auto lock = connection_.Lock();
-    SHORT result = 0;
-    if (vk >= 0 && vk <= 0xFF) {
-        const auto code = VirtualKeymap::CodeOf(static_cast<BYTE>(vk));
-        if (code && held_.Holds(*code)) {
-            result = kPressedBit;
-        }
-    }
-    const bool toggled = locks_.Toggled(vk, xkbKeymap_.get(), Locked());
-    return static_cast<SHORT>(result | (toggled ? 1 : 0));
+    const auto code =
+        vk >= 0 && vk <= 0xFF ? VirtualKeymap::CodeOf(static_cast<BYTE>(vk)) : std::nullopt;
+    return KeyState(code && held_.Holds(*code), locks_.Toggled(vk, xkbKeymap_.get(), Locked()));
 }
 
 SHORT VirtualKeyboard::VkKeyScanA(char ch) {

@@ -11,11 +11,10 @@
 #include "platform/keys/us_layout.h"
 #include "platform/xkb/keysym_unicode.h"
 #include "platform/xkb/xkb_handles.h"
+#include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
 namespace {
-
-constexpr EvdevCode kXkbOffset = 8;
 
 // Keys whose set-1 code has a prefix: their evdev codes follow no rule.
 struct ExtendedCode {
@@ -98,7 +97,7 @@ std::vector<std::string> KeysymsOf(BYTE vk) {
 
 std::string KeyName(EvdevCode code) {
     std::string name = "<K";
-    name.append(std::to_string(code + kXkbOffset)).append(">");
+    name.append(std::to_string(code + kEvdevOffset)).append(">");
     return name;
 }
 
@@ -172,7 +171,7 @@ std::string VirtualKeymap::Source() const {
     std::string keycodes = "xkb_keycodes \"larkspur\" {\n    minimum = 8;\n    maximum = 255;\n";
     std::string symbols = "xkb_symbols \"larkspur\" {\n";
     const auto addKey = [&](EvdevCode code, const std::vector<std::string>& levels) {
-        keycodes += "    " + KeyName(code) + " = " + std::to_string(code + kXkbOffset) + ";\n";
+        keycodes += "    " + KeyName(code) + " = " + std::to_string(code + kEvdevOffset) + ";\n";
         symbols += "    key " + KeyName(code) + " { [ ";
         for (std::size_t i = 0; i < levels.size(); ++i) {
             symbols += (i == 0 ? "" : ", ") + levels[i];

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "platform/keys/key_state.h"
 #include "platform/keys/typed_characters.h"
 #include "platform/xkb/keysym_unicode.h"
 #include "platform/xkb/type_stroke.h"
@@ -16,8 +17,6 @@
 
 namespace lk {
 namespace {
-
-constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
 
 // Whether every key range a map notification names lies on keycodes in `keycodes`.
 bool OnlyTouches(const XkbMapNotifyEvent& event, const std::set<unsigned>& keycodes) {
@@ -158,7 +157,7 @@ void XTestKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*ext
     } else {
         std::optional<unsigned> keycode = snapshot_.KeycodeOf(vk);
         if (!keycode && scan != 0) {
-            keycode = scan + 8U;
+            keycode = scan + kEvdevOffset;
         }
         if (keycode) {
             SendKey(*keycode, down);
@@ -220,15 +219,13 @@ bool XTestKeyboard::LockIndicator(const char* name, bool& driven) {
 
 SHORT XTestKeyboard::GetKeyState(int vk) {
     Refresh();
-    SHORT result = 0;
     const auto keycode =
         vk >= 0 && vk <= 0xFF ? snapshot_.KeycodeOf(static_cast<BYTE>(vk)) : std::nullopt;
+    bool pressed = false;
     if (keycode) {
         char keys[32] = {};
         XQueryKeymap(display_, keys);
-        if ((keys[*keycode / 8] & (1 << (*keycode % 8))) != 0) {
-            result = static_cast<SHORT>(result | kPressedBit);
-        }
+        pressed = (keys[*keycode / 8] & (1 << (*keycode % 8))) != 0;
     }
     bool driven = false;
     bool toggled = false;
@@ -248,7 +245,7 @@ SHORT XTestKeyboard::GetKeyState(int vk) {
         default:
             break;
     }
-    return static_cast<SHORT>(result | (toggled ? 1 : 0));
+    return KeyState(pressed, toggled);
 }
 
 SHORT XTestKeyboard::VkKeyScanA(char ch) {

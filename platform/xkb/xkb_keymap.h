@@ -11,6 +11,9 @@
 
 namespace lk {
 
+// XKB keycodes are evdev codes moved up by 8, a leftover of X11's reserved codes.
+inline constexpr unsigned kEvdevOffset = 8;
+
 // The names setxkbmap takes; empty fields take the data's defaults ("evdev", "pc105", "us").
 struct XkbLayoutNames {
     std::string layout;
