@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/wayland/layout_groups.h"
+#include "platform/keycode/layout_groups.h"
 #include "platform/xkb/xkb_keymap.h"
 
 namespace {

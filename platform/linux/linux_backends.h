@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/keycode/key_injector.h"
+#include "platform/keycode/layout_source.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/pcsclite/pcsclite_smart_card.h"
 #include "platform/serial/port_access_report.h"
 #include "platform/std/steady_clock.h"
 #include "platform/uinput/lock_lights.h"
 #include "platform/wayland/compositor_keymap.h"
-#include "platform/wayland/key_injector.h"
-#include "platform/wayland/layout_source.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/x11/x_connection.h"
 

@@ -6,17 +6,17 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/keycode/gnome_input_sources.h"
+#include "platform/keycode/kde_keyboard_layouts.h"
+#include "platform/keycode/keycode_keyboard.h"
+#include "platform/remote_desktop/remote_desktop_injector.h"
 #include "platform/uinput/keyboard_lights.h"
 #include "platform/uinput/led_layout_source.h"
 #include "platform/uinput/uinput_access.h"
 #include "platform/uinput/uinput_keyboard.h"
 #include "platform/wayland/fake_input_injector.h"
-#include "platform/wayland/gnome_input_sources.h"
-#include "platform/wayland/kde_keyboard_layouts.h"
-#include "platform/wayland/keycode_keyboard.h"
 #include "platform/wayland/kwin_layout.h"
 #include "platform/wayland/plasma_window_services.h"
-#include "platform/wayland/remote_desktop_injector.h"
 #include "platform/wayland/toplevel_window_services.h"
 #include "platform/wayland/virtual_keyboard.h"
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/xkb/xkb_handles.h"
+
 namespace lk {
 namespace {
 
@@ -31,7 +33,7 @@ std::uint32_t ModifiersOfLed(xkb_keymap* keymap, const char* ledName) {
     if (led == XKB_LED_INVALID) {
         return 0;
     }
-    std::unique_ptr<xkb_state, void (*)(xkb_state*)> state(xkb_state_new(keymap), xkb_state_unref);
+    const XkbStatePtr state(xkb_state_new(keymap));
     if (!state) {
         return 0;
     }

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/keycode/layout_source.h"
 #include "platform/uinput/lock_lights.h"
-#include "platform/wayland/layout_source.h"
 
 namespace lk {
 

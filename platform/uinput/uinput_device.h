@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/keycode/key_injector.h"
 #include "platform/uinput/lock_leds.h"
 #include "platform/uinput/uinput_control.h"
-#include "platform/wayland/key_injector.h"
 
 namespace lk {
 

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <thread>
 
-#include "platform/wayland/kde_keyboard_layouts.h"
+#include "platform/keycode/kde_keyboard_layouts.h"
 
 namespace lk {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "platform/keyboard.h"
+#include "platform/keycode/gnome_input_sources.h"
+#include "platform/keycode/keycode_keyboard.h"
 #include "platform/uinput/led_layout_source.h"
 #include "platform/uinput/uinput_device.h"
 #include "platform/wayland/compositor_keymap.h"
-#include "platform/wayland/gnome_input_sources.h"
-#include "platform/wayland/keycode_keyboard.h"
 
 namespace lk {
 

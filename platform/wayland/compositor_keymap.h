@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/wayland/layout_source.h"
+#include "platform/keycode/layout_source.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/xkb/xkb_keymap.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "platform/wayland/key_injector.h"
+#include "platform/keycode/key_injector.h"
 #include "platform/wayland/wayland_connection.h"
 
 namespace lk {

@@ -3,14 +3,10 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "keystate-client-protocol.h"
+#include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
 namespace {
-
-std::uint32_t ModifierMask(xkb_keymap* keymap, const char* name) {
-    const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, name);
-    return index == XKB_MOD_INVALID ? 0U : 1U << index;
-}
 
 void StateChanged(void* data, org_kde_kwin_keystate* /*keyState*/, std::uint32_t key,
                   std::uint32_t state) {

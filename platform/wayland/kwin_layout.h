@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/keycode/layout_source.h"
 #include "platform/wayland/compositor_keymap.h"
-#include "platform/wayland/layout_source.h"
 #include "platform/wayland/wayland_connection.h"
 
 namespace lk {

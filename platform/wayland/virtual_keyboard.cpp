@@ -7,15 +7,14 @@
 
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
+#include "platform/keys/key_state.h"
 #include "platform/keys/us_layout.h"
+#include "platform/xkb/xkb_keymap.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace lk {
 namespace {
-
-constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
 
 std::uint32_t Milliseconds() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -67,10 +66,9 @@ VirtualKeyboard::VirtualKeyboard(WaylandConnection& connection, zwp_virtual_keyb
                                  Pacing pacing)
     : connection_(connection),
       keyboard_(keyboard),
-      pacing_(pacing),
-      context_(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES), xkb_context_unref),
-      xkbKeymap_(nullptr, xkb_keymap_unref),
-      state_(nullptr, xkb_state_unref) {
+      textGap_(pacing.textGap),
+      pacing_(pacing.eventSpacing),
+      context_(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES)) {
     if (!context_) {
         throw std::runtime_error("xkbcommon cannot start");
     }
@@ -78,16 +76,9 @@ VirtualKeyboard::VirtualKeyboard(WaylandConnection& connection, zwp_virtual_keyb
 
 VirtualKeyboard::~VirtualKeyboard() {
     const auto lock = connection_.Lock();
-    for (const EvdevCode code : std::set<EvdevCode>(held_)) {
-        SendKey(code, false);
-    }
+    held_.ReleaseAll([this](EvdevCode code) { SendKey(code, false); });
     zwp_virtual_keyboard_v1_destroy(keyboard_);
     connection_.Roundtrip();
-}
-
-std::uint32_t VirtualKeyboard::ModifierMask(const char* name) const {
-    const xkb_mod_index_t index = xkb_keymap_mod_get_index(xkbKeymap_.get(), name);
-    return index == XKB_MOD_INVALID ? 0U : 1U << index;
 }
 
 std::uint32_t VirtualKeyboard::Locked() const {
@@ -96,19 +87,16 @@ std::uint32_t VirtualKeyboard::Locked() const {
 
 void VirtualKeyboard::UploadKeymap() {
     const std::string text = keymap_.CompiledText();
-    std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> compiled(
-        xkb_keymap_new_from_string(context_.get(), text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                   XKB_KEYMAP_COMPILE_NO_FLAGS),
-        xkb_keymap_unref);
+    XkbKeymapPtr compiled(xkb_keymap_new_from_string(
+        context_.get(), text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!compiled) {
         throw std::runtime_error("the keyboard's compiled keymap does not compile again");
     }
     // The new state carries on where the old one was: the keys still held and the locks.
     const std::uint32_t locked = Locked();
-    std::unique_ptr<xkb_state, void (*)(xkb_state*)> state(xkb_state_new(compiled.get()),
-                                                           xkb_state_unref);
-    for (const EvdevCode code : held_) {
-        xkb_state_update_key(state.get(), code + 8, XKB_KEY_DOWN);
+    XkbStatePtr state(xkb_state_new(compiled.get()));
+    for (const EvdevCode code : held_.Keys()) {
+        xkb_state_update_key(state.get(), code + kEvdevOffset, XKB_KEY_DOWN);
     }
     xkb_state_update_mask(
         state.get(), xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED),
@@ -130,8 +118,7 @@ bool VirtualKeyboard::Pace() {
     if (lost_) {
         return false;
     }
-    std::this_thread::sleep_until(lastEvent_ + pacing_.eventSpacing);
-    lastEvent_ = std::chrono::steady_clock::now();
+    pacing_.Wait();
     return true;
 }
 
@@ -164,7 +151,7 @@ void VirtualKeyboard::ReportLost() {
 }
 
 void VirtualKeyboard::BeforeKey() {
-    if (held_.empty() && std::chrono::steady_clock::now() - lastEvent_ >= pacing_.textGap) {
+    if (held_.None() && pacing_.SinceLast() >= textGap_) {
         UploadKeymap();
     }
 }
@@ -179,13 +166,9 @@ void VirtualKeyboard::SendKey(EvdevCode code, bool down) {
     if (!connection_.Flush()) {
         ReportLost();
     }
-    if (down) {
-        held_.insert(code);
-    } else {
-        held_.erase(code);
-    }
+    held_.Note(code, down);
     const xkb_state_component changed =
-        xkb_state_update_key(state_.get(), code + 8, down ? XKB_KEY_DOWN : XKB_KEY_UP);
+        xkb_state_update_key(state_.get(), code + kEvdevOffset, down ? XKB_KEY_DOWN : XKB_KEY_UP);
     if ((changed & (XKB_STATE_MODS_EFFECTIVE | XKB_STATE_LAYOUT_EFFECTIVE)) != 0) {
         SendModifiers();
     }
@@ -201,32 +184,21 @@ void VirtualKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*e
         return;
     }
     const auto lock = connection_.Lock();
-    // A release of a key we do not hold (the engine lets go of every modifier when it ends)
-    // would reach the application as a stray key-up.
-    if (!down && held_.count(*code) == 0) {
+    if (!held_.Passes(*code, down)) {
         return;
     }
     BeforeKey();
-    if (vk == VK_SCROLL && down && held_.count(*code) == 0) {
-        scrollLock_ = !scrollLock_;
+    if (down && !held_.Holds(*code)) {
+        locks_.Pressed(vk, xkbKeymap_.get());
     }
     SendKey(*code, down);
 }
 
 SHORT VirtualKeyboard::GetKeyState(int vk) {
     const auto lock = connection_.Lock();
-    SHORT result = 0;
-    if (vk >= 0 && vk <= 0xFF) {
-        const auto code = VirtualKeymap::CodeOf(static_cast<BYTE>(vk));
-        if (code && held_.count(*code) != 0) {
-            result = kPressedBit;
-        }
-    }
-    const std::uint32_t locked = Locked();
-    const bool toggled = (vk == VK_CAPITAL && (locked & ModifierMask(XKB_MOD_NAME_CAPS)) != 0) ||
-                         (vk == VK_NUMLOCK && (locked & ModifierMask(XKB_MOD_NAME_NUM)) != 0) ||
-                         (vk == VK_SCROLL && scrollLock_);
-    return static_cast<SHORT>(result | (toggled ? 1 : 0));
+    const auto code =
+        vk >= 0 && vk <= 0xFF ? VirtualKeymap::CodeOf(static_cast<BYTE>(vk)) : std::nullopt;
+    return KeyState(code && held_.Holds(*code), locks_.Toggled(vk, xkbKeymap_.get(), Locked()));
 }
 
 SHORT VirtualKeyboard::VkKeyScanA(char ch) {
@@ -242,8 +214,8 @@ void VirtualKeyboard::Tap(const CharacterKey& key) {
     // Caps Lock would turn the case of letters: the character is typed without it, and it is
     // locked again afterwards. Modifiers the caller holds stay held.
     const std::uint32_t locked = Locked();
-    const std::uint32_t caps = ModifierMask(XKB_MOD_NAME_CAPS);
-    const bool addShift = key.shift && held_.count(shift) == 0;
+    const std::uint32_t caps = ModifierMask(xkbKeymap_.get(), XKB_MOD_NAME_CAPS);
+    const bool addShift = key.shift && !held_.Holds(shift);
     if ((locked & caps) != 0) {
         SetLocked(locked & ~caps);
     }

@@ -12,17 +12,17 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "platform/keyboard.h"
+#include "platform/keycode/event_pacing.h"
+#include "platform/keycode/held_keys.h"
+#include "platform/keycode/lock_keys.h"
 #include "platform/wayland/virtual_keymap.h"
 #include "platform/wayland/wayland_connection.h"
+#include "platform/xkb/xkb_handles.h"
 
 struct zwp_virtual_keyboard_v1;
-struct xkb_context;
-struct xkb_keymap;
-struct xkb_state;
 
 namespace lk {
 
@@ -30,7 +30,7 @@ class VirtualKeyboard final : public IKeyboard {
 public:
     struct Pacing {
         // The shortest time between two key events.
-        std::chrono::microseconds eventSpacing{250};
+        std::chrono::microseconds eventSpacing = EventPacing::kDefaultSpacing;
         // Keys after a pause this long, with none held, start a new text.
         std::chrono::milliseconds textGap{50};
     };
@@ -67,22 +67,21 @@ private:
     // Locks exactly the modifiers of `mask`, leaving the depressed and latched ones.
     void SetLocked(std::uint32_t mask);
     std::uint32_t Locked() const;
-    std::uint32_t ModifierMask(const char* name) const;
     // Waits until the next event may go, and returns whether the connection still stands.
     bool Pace();
     void ReportLost();
 
     WaylandConnection& connection_;
     zwp_virtual_keyboard_v1* keyboard_;
-    Pacing pacing_;
+    std::chrono::milliseconds textGap_;
+    EventPacing pacing_;
     VirtualKeymap keymap_;
-    std::unique_ptr<xkb_context, void (*)(xkb_context*)> context_;
-    std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> xkbKeymap_;
-    std::unique_ptr<xkb_state, void (*)(xkb_state*)> state_;
-    std::set<EvdevCode> held_;
-    // Scroll Lock sets no modifier: its state is the count of our own presses.
-    bool scrollLock_ = false;
-    std::chrono::steady_clock::time_point lastEvent_;
+    XkbContextPtr context_;
+    XkbKeymapPtr xkbKeymap_;
+    XkbStatePtr state_;
+    HeldKeys held_;
+    // The locked modifiers are the keyboard's own XKB state's; Scroll Lock is counted here.
+    LockKeys locks_;
     bool lost_ = false;
 };
 

@@ -10,11 +10,11 @@
 #include "platform/keys/typed_characters.h"
 #include "platform/keys/us_layout.h"
 #include "platform/xkb/keysym_unicode.h"
+#include "platform/xkb/xkb_handles.h"
+#include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
 namespace {
-
-constexpr EvdevCode kXkbOffset = 8;
 
 // Keys whose set-1 code has a prefix: their evdev codes follow no rule.
 struct ExtendedCode {
@@ -97,16 +97,9 @@ std::vector<std::string> KeysymsOf(BYTE vk) {
 
 std::string KeyName(EvdevCode code) {
     std::string name = "<K";
-    name.append(std::to_string(code + kXkbOffset)).append(">");
+    name.append(std::to_string(code + kEvdevOffset)).append(">");
     return name;
 }
-
-struct ContextDeleter {
-    void operator()(xkb_context* context) const { xkb_context_unref(context); }
-};
-struct KeymapDeleter {
-    void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-};
 
 }  // namespace
 
@@ -178,7 +171,7 @@ std::string VirtualKeymap::Source() const {
     std::string keycodes = "xkb_keycodes \"larkspur\" {\n    minimum = 8;\n    maximum = 255;\n";
     std::string symbols = "xkb_symbols \"larkspur\" {\n";
     const auto addKey = [&](EvdevCode code, const std::vector<std::string>& levels) {
-        keycodes += "    " + KeyName(code) + " = " + std::to_string(code + kXkbOffset) + ";\n";
+        keycodes += "    " + KeyName(code) + " = " + std::to_string(code + kEvdevOffset) + ";\n";
         symbols += "    key " + KeyName(code) + " { [ ";
         for (std::size_t i = 0; i < levels.size(); ++i) {
             symbols += (i == 0 ? "" : ", ") + levels[i];
@@ -220,13 +213,12 @@ std::string VirtualKeymap::Source() const {
 }
 
 std::string VirtualKeymap::CompiledText() const {
-    const std::unique_ptr<xkb_context, ContextDeleter> context(
-        xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    const XkbContextPtr context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     if (!context) {
         throw std::runtime_error("xkbcommon cannot start");
     }
     const std::string source = Source();
-    const std::unique_ptr<xkb_keymap, KeymapDeleter> keymap(xkb_keymap_new_from_string(
+    const XkbKeymapPtr keymap(xkb_keymap_new_from_string(
         context.get(), source.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap) {
         throw std::runtime_error(

@@ -9,17 +9,14 @@
 
 #include <vector>
 
+#include "platform/keys/key_state.h"
 #include "platform/keys/typed_characters.h"
 #include "platform/xkb/keysym_unicode.h"
+#include "platform/xkb/type_stroke.h"
+#include "platform/xkb/xkb_handles.h"
 
 namespace lk {
 namespace {
-
-constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
-
-struct ContextDeleter {
-    void operator()(xkb_context* context) const { xkb_context_unref(context); }
-};
 
 // Whether every key range a map notification names lies on keycodes in `keycodes`.
 bool OnlyTouches(const XkbMapNotifyEvent& event, const std::set<unsigned>& keycodes) {
@@ -122,8 +119,7 @@ void XTestKeyboard::Refresh() {
 
 void XTestKeyboard::Rebuild() {
     if (!keymap_) {
-        const std::unique_ptr<xkb_context, ContextDeleter> context(
-            xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+        const XkbContextPtr context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
         if (context) {
             keymap_.reset(xkb_x11_keymap_new_from_device(context.get(), XGetXCBConnection(display_),
                                                          deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS));
@@ -161,7 +157,7 @@ void XTestKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*ext
     } else {
         std::optional<unsigned> keycode = snapshot_.KeycodeOf(vk);
         if (!keycode && scan != 0) {
-            keycode = scan + 8U;
+            keycode = scan + kEvdevOffset;
         }
         if (keycode) {
             SendKey(*keycode, down);
@@ -189,7 +185,7 @@ bool XTestKeyboard::TypeCharacter(char32_t character) {
         stroke.reset();
     }
     if (stroke) {
-        TypeStroke(*stroke);
+        TypeStroke(keys_, *stroke, [this](unsigned keycode, bool down) { SendKey(keycode, down); });
         typed = true;
     } else if (const auto keysym = UnicodeToKeysym(character)) {
         std::vector<unsigned> spare = keys_.SpareKeycodes();
@@ -201,27 +197,6 @@ bool XTestKeyboard::TypeCharacter(char32_t character) {
     }
     XFlush(display_);
     return typed;
-}
-
-void XTestKeyboard::TypeStroke(const CharacterStroke& stroke) {
-    std::vector<unsigned> modifiers;
-    if (stroke.level3) {
-        modifiers.push_back(*keys_.Level3Keycode());
-    }
-    if (stroke.level5) {
-        modifiers.push_back(*keys_.Level5Keycode());
-    }
-    if (stroke.shift) {
-        modifiers.push_back(*keys_.ShiftKeycode());
-    }
-    for (const unsigned keycode : modifiers) {
-        SendKey(keycode, true);
-    }
-    SendKey(stroke.keycode, true);
-    SendKey(stroke.keycode, false);
-    for (auto keycode = modifiers.rbegin(); keycode != modifiers.rend(); ++keycode) {
-        SendKey(*keycode, false);
-    }
 }
 
 bool XTestKeyboard::LockIndicator(const char* name, bool& driven) {
@@ -244,15 +219,13 @@ bool XTestKeyboard::LockIndicator(const char* name, bool& driven) {
 
 SHORT XTestKeyboard::GetKeyState(int vk) {
     Refresh();
-    SHORT result = 0;
     const auto keycode =
         vk >= 0 && vk <= 0xFF ? snapshot_.KeycodeOf(static_cast<BYTE>(vk)) : std::nullopt;
+    bool pressed = false;
     if (keycode) {
         char keys[32] = {};
         XQueryKeymap(display_, keys);
-        if ((keys[*keycode / 8] & (1 << (*keycode % 8))) != 0) {
-            result = static_cast<SHORT>(result | kPressedBit);
-        }
+        pressed = (keys[*keycode / 8] & (1 << (*keycode % 8))) != 0;
     }
     bool driven = false;
     bool toggled = false;
@@ -272,7 +245,7 @@ SHORT XTestKeyboard::GetKeyState(int vk) {
         default:
             break;
     }
-    return static_cast<SHORT>(result | (toggled ? 1 : 0));
+    return KeyState(pressed, toggled);
 }
 
 SHORT XTestKeyboard::VkKeyScanA(char ch) {

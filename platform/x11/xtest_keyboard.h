@@ -43,7 +43,6 @@ private:
     void Refresh();
     void Rebuild();
     void SendKey(unsigned keycode, bool down);
-    void TypeStroke(const CharacterStroke& stroke);
     bool LockIndicator(const char* name, bool& driven);
 
     XConnection& connection_;

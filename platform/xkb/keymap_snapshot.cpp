@@ -10,6 +10,8 @@
 #include "platform/keys/key_table.h"
 #include "platform/keys/typed_characters.h"
 #include "platform/keys/us_layout.h"
+#include "platform/xkb/xkb_handles.h"
+#include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
 namespace {
@@ -154,15 +156,11 @@ SHORT ModifierBits(const KeyLevel& level) {
     return bits;
 }
 
-struct StateDeleter {
-    void operator()(xkb_state* state) const { xkb_state_unref(state); }
-};
-
 // The keysyms of a key's first four levels in one group, each with the modifiers that reach it:
 // found by holding none, Shift, the third-level key and both, as a typist does.
 std::vector<KeymapKey> KeysOfGroup(xkb_keymap* keymap, unsigned group) {
     const auto newState = [&] {
-        std::unique_ptr<xkb_state, StateDeleter> state(xkb_state_new(keymap));
+        XkbStatePtr state(xkb_state_new(keymap));
         xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, group);
         return state;
     };
@@ -190,11 +188,10 @@ std::vector<KeymapKey> KeysOfGroup(xkb_keymap* keymap, unsigned group) {
             if (level3) {
                 xkb_state_update_key(state.get(), *level3Key, XKB_KEY_DOWN);
             }
-            xkb_state_update_mask(
-                state.get(),
-                xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED) |
-                    (shift ? 1U << xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT) : 0U),
-                0, 0, 0, 0, group);
+            xkb_state_update_mask(state.get(),
+                                  xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED) |
+                                      (shift ? ModifierMask(keymap, XKB_MOD_NAME_SHIFT) : 0U),
+                                  0, 0, 0, 0, group);
             for (KeymapKey& key : keys) {
                 const xkb_layout_index_t layout =
                     xkb_state_key_get_layout(state.get(), key.keycode);

@@ -6,21 +6,18 @@
 #include <memory>
 
 #include "platform/xkb/keysym_unicode.h"
+#include "platform/xkb/xkb_handles.h"
+#include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
 namespace {
-
-struct StateDeleter {
-    void operator()(xkb_state* state) const { xkb_state_unref(state); }
-};
-using StatePtr = std::unique_ptr<xkb_state, StateDeleter>;
 
 // X11 and the Linux input layer number keys from 8 to 255.
 constexpr xkb_keycode_t kFirstKeycode = 8;
 constexpr xkb_keycode_t kLastKeycode = 255;
 
-StatePtr GroupState(xkb_keymap* keymap, unsigned group) {
-    StatePtr state(xkb_state_new(keymap));
+XkbStatePtr GroupState(xkb_keymap* keymap, unsigned group) {
+    XkbStatePtr state(xkb_state_new(keymap));
     if (state) {
         xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, group);
     }
@@ -30,7 +27,7 @@ StatePtr GroupState(xkb_keymap* keymap, unsigned group) {
 // The modifiers pressing the key sets in this group: a keysym alone sets none when no modifier
 // is bound to it.
 xkb_mod_mask_t ModifiersOf(xkb_keymap* keymap, unsigned group, xkb_keycode_t keycode) {
-    const StatePtr state = GroupState(keymap, group);
+    const XkbStatePtr state = GroupState(keymap, group);
     if (!state) {
         return 0;
     }
@@ -38,15 +35,10 @@ xkb_mod_mask_t ModifiersOf(xkb_keymap* keymap, unsigned group, xkb_keycode_t key
     return xkb_state_serialize_mods(state.get(), XKB_STATE_MODS_DEPRESSED);
 }
 
-xkb_mod_mask_t NamedModifier(xkb_keymap* keymap, const char* name) {
-    const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap, name);
-    return index == XKB_MOD_INVALID ? 0 : xkb_mod_mask_t{1} << index;
-}
-
 }  // namespace
 
 LayoutKeys::LayoutKeys(xkb_keymap* keymap, unsigned group) : group_(group) {
-    const StatePtr base = GroupState(keymap, group);
+    const XkbStatePtr base = GroupState(keymap, group);
     if (!base) {
         return;
     }
@@ -75,7 +67,7 @@ LayoutKeys::LayoutKeys(xkb_keymap* keymap, unsigned group) : group_(group) {
         }
     }
     levelModifiers_ |=
-        NamedModifier(keymap, XKB_MOD_NAME_SHIFT) | NamedModifier(keymap, XKB_MOD_NAME_CAPS);
+        ModifierMask(keymap, XKB_MOD_NAME_SHIFT) | ModifierMask(keymap, XKB_MOD_NAME_CAPS);
 
     // Every combination of the modifier keys there are, fewest first; in each, every key.
     for (unsigned combination = 0; combination < 8; ++combination) {
@@ -85,7 +77,7 @@ LayoutKeys::LayoutKeys(xkb_keymap* keymap, unsigned group) : group_(group) {
             (modifiers.level5 && !level5_)) {
             continue;
         }
-        const StatePtr state = GroupState(keymap, group);
+        const XkbStatePtr state = GroupState(keymap, group);
         if (modifiers.level3) {
             xkb_state_update_key(state.get(), *level3_, XKB_KEY_DOWN);
         }

@@ -5,13 +5,9 @@
 namespace lk {
 namespace {
 
-struct ContextDeleter {
-    void operator()(xkb_context* context) const { xkb_context_unref(context); }
-};
-
 // A keymap holds its own reference to the context it was compiled in.
-std::unique_ptr<xkb_context, ContextDeleter> NewContext() {
-    return std::unique_ptr<xkb_context, ContextDeleter>(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+XkbContextPtr NewContext() {
+    return XkbContextPtr(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
 }
 
 const char* OrNull(const std::string& text) {
@@ -19,10 +15,6 @@ const char* OrNull(const std::string& text) {
 }
 
 }  // namespace
-
-void XkbKeymapDeleter::operator()(xkb_keymap* keymap) const {
-    xkb_keymap_unref(keymap);
-}
 
 XkbKeymapPtr CompileKeymap(const XkbLayoutNames& names) {
     const auto context = NewContext();
@@ -43,6 +35,12 @@ XkbKeymapPtr KeymapFromText(std::string_view text) {
     return XkbKeymapPtr(xkb_keymap_new_from_buffer(context.get(), text.data(), text.size(),
                                                    XKB_KEYMAP_FORMAT_TEXT_V1,
                                                    XKB_KEYMAP_COMPILE_NO_FLAGS));
+}
+
+std::uint32_t ModifierMask(xkb_keymap* keymap, const char* name) {
+    const xkb_mod_index_t index =
+        keymap == nullptr ? XKB_MOD_INVALID : xkb_keymap_mod_get_index(keymap, name);
+    return index == XKB_MOD_INVALID ? 0U : 1U << index;
 }
 
 }  // namespace lk

@@ -16,9 +16,10 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/keycode/keycode_keyboard.h"
 #include "platform/uinput/led_layout_source.h"
 #include "platform/uinput/uinput_device.h"
-#include "platform/wayland/keycode_keyboard.h"
+#include "platform/xkb/xkb_handles.h"
 #include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
@@ -38,7 +39,7 @@ XkbLayoutNames Layout(std::string layout, std::string options = {}) {
 }
 
 std::shared_ptr<xkb_keymap> Compile(const XkbLayoutNames& names) {
-    return std::shared_ptr<xkb_keymap>(CompileKeymap(names).release(), xkb_keymap_unref);
+    return CompileKeymap(names);
 }
 
 std::uint32_t Mask(xkb_keymap* keymap, std::initializer_list<const char*> names) {
@@ -169,7 +170,7 @@ private:
 
     int fd_;
     std::shared_ptr<xkb_keymap> keymap_;
-    std::unique_ptr<xkb_state, void (*)(xkb_state*)> state_{nullptr, xkb_state_unref};
+    XkbStatePtr state_;
     std::mutex mutex_;
     std::u32string received_;
     int held_ = 0;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/wayland/mutter_remote_desktop.h"
+#include "platform/remote_desktop/mutter_remote_desktop.h"
 
 namespace {
 

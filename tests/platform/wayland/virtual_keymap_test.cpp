@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/xkb/xkb_handles.h"
+
 namespace lk {
 namespace {
 
@@ -13,7 +15,7 @@ namespace {
 class CompiledKeymap {
 public:
     explicit CompiledKeymap(const VirtualKeymap& keymap)
-        : context_(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES), xkb_context_unref) {
+        : context_(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES)) {
         const std::string text = keymap.CompiledText();
         keymap_.reset(xkb_keymap_new_from_string(
             context_.get(), text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
@@ -24,8 +26,7 @@ public:
     // What tapping `key` types with its modifier keys held down, as a compositor works it out
     // from the keys alone.
     char32_t Types(const CharacterKey& key) const {
-        const std::unique_ptr<xkb_state, void (*)(xkb_state*)> state(xkb_state_new(keymap_.get()),
-                                                                     xkb_state_unref);
+        const XkbStatePtr state(xkb_state_new(keymap_.get()));
         if (key.shift) {
             xkb_state_update_key(state.get(), *VirtualKeymap::CodeOf(VK_SHIFT) + 8, XKB_KEY_DOWN);
         }
@@ -33,14 +34,13 @@ public:
     }
 
     xkb_keysym_t KeysymOf(EvdevCode code) const {
-        const std::unique_ptr<xkb_state, void (*)(xkb_state*)> state(xkb_state_new(keymap_.get()),
-                                                                     xkb_state_unref);
+        const XkbStatePtr state(xkb_state_new(keymap_.get()));
         return xkb_state_key_get_one_sym(state.get(), code + 8);
     }
 
 private:
-    std::unique_ptr<xkb_context, void (*)(xkb_context*)> context_;
-    std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> keymap_{nullptr, xkb_keymap_unref};
+    XkbContextPtr context_;
+    XkbKeymapPtr keymap_;
 };
 
 TEST(VirtualKeymapTest, EveryPrintableAsciiCharacterTypesItselfFromItsUsKey) {

@@ -10,6 +10,7 @@
 
 #include "platform/keys/typed_characters.h"
 #include "platform/keys/us_layout.h"
+#include "platform/xkb/xkb_handles.h"
 #include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
@@ -206,13 +207,9 @@ TEST(KeymapSnapshotTest, MapsVirtualKeysToScanCodesAndKeycodes) {
     EXPECT_FALSE(us.KeycodeOf(VK_PAUSE).has_value());
 }
 
-struct StateDeleter {
-    void operator()(xkb_state* state) const { xkb_state_unref(state); }
-};
-
 // What a key types with the modifiers of a VkKeyScanA answer, by the keymap's own rules.
 char32_t Types(xkb_keymap* keymap, const KeymapSnapshot& layout, unsigned keycode, SHORT answer) {
-    std::unique_ptr<xkb_state, StateDeleter> state(xkb_state_new(keymap));
+    XkbStatePtr state(xkb_state_new(keymap));
     if ((answer & kScanAltGrBits) != 0) {
         xkb_state_update_key(state.get(), *layout.Level3Keycode(), XKB_KEY_DOWN);
     }

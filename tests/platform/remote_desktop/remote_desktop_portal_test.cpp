@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/wayland/portal_remote_desktop.h"
-#include "platform/wayland/restore_token_store.h"
+#include "platform/remote_desktop/portal_remote_desktop.h"
+#include "platform/remote_desktop/restore_token_store.h"
 
 namespace lk {
 namespace {

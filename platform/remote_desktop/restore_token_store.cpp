@@ -1,4 +1,4 @@
-#include "platform/wayland/restore_token_store.h"
+#include "platform/remote_desktop/restore_token_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/wayland/gnome_input_sources.h"
+#include "platform/keycode/gnome_input_sources.h"
 
 #include <gio/gio.h>
 #include <xkbcommon/xkbcommon.h>
@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/xkb/keysym_unicode.h"
+#include "platform/xkb/xkb_handles.h"
 #include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
@@ -28,18 +29,11 @@ std::optional<std::pair<std::string, std::string>> FirstSource(GSettings* settin
     return first;
 }
 
-struct StateDeleter {
-    void operator()(xkb_state* state) const { xkb_state_unref(state); }
-};
-using StatePtr = std::unique_ptr<xkb_state, StateDeleter>;
-
 // A state of `keymap` in `group`, with Shift held or not: as the keys type then, however many
 // groups each key has.
-StatePtr GroupState(xkb_keymap* keymap, xkb_layout_index_t group, bool shift) {
-    StatePtr state(xkb_state_new(keymap));
-    const xkb_mod_index_t shiftIndex = xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
-    const xkb_mod_mask_t depressed =
-        shift && shiftIndex != XKB_MOD_INVALID ? xkb_mod_mask_t{1} << shiftIndex : 0;
+XkbStatePtr GroupState(xkb_keymap* keymap, xkb_layout_index_t group, bool shift) {
+    XkbStatePtr state(xkb_state_new(keymap));
+    const xkb_mod_mask_t depressed = shift ? ModifierMask(keymap, XKB_MOD_NAME_SHIFT) : 0;
     xkb_state_update_mask(state.get(), depressed, 0, 0, 0, 0, group);
     return state;
 }
@@ -51,8 +45,8 @@ bool TypesAs(xkb_keymap* keymap, xkb_layout_index_t group, xkb_keymap* layout) {
     const xkb_keycode_t first = xkb_keymap_min_keycode(layout);
     const xkb_keycode_t last = xkb_keymap_max_keycode(layout);
     for (const bool shift : {false, true}) {
-        const StatePtr ours = GroupState(keymap, group, shift);
-        const StatePtr theirs = GroupState(layout, 0, shift);
+        const XkbStatePtr ours = GroupState(keymap, group, shift);
+        const XkbStatePtr theirs = GroupState(layout, 0, shift);
         for (xkb_keycode_t keycode = first; keycode <= last; ++keycode) {
             const xkb_keysym_t keysym = xkb_state_key_get_one_sym(theirs.get(), keycode);
             if (KeysymToUnicode(keysym) &&

@@ -1,4 +1,4 @@
-#include "platform/wayland/gnome_input_sources.h"
+#include "platform/keycode/gnome_input_sources.h"
 
 #include <gtest/gtest.h>
 

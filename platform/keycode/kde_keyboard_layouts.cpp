@@ -1,11 +1,11 @@
-#include "platform/wayland/kde_keyboard_layouts.h"
+#include "platform/keycode/kde_keyboard_layouts.h"
 
 #include <systemd/sd-bus.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdint>
 
-#include "platform/wayland/signals_held.h"
+#include "platform/keycode/signals_held.h"
 
 namespace lk {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/wayland/layout_groups.h"
+#include "platform/keycode/layout_groups.h"
 
 #include <xkbcommon/xkbcommon.h>
 

@@ -1,4 +1,4 @@
-#include "platform/wayland/signals_held.h"
+#include "platform/keycode/signals_held.h"
 
 #include <gtest/gtest.h>
 

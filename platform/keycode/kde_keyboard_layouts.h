@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/wayland/layout_source.h"
+#include "platform/keycode/layout_source.h"
 
 struct sd_bus;
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/wayland/layout_source.h"
+#include "platform/keycode/layout_source.h"
 
 struct xkb_keymap;
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/wayland/remote_desktop_session.h"
-#include "platform/wayland/restore_token_store.h"
-#include "platform/wayland/session_bus.h"
+#include "platform/remote_desktop/remote_desktop_session.h"
+#include "platform/remote_desktop/restore_token_store.h"
+#include "platform/remote_desktop/session_bus.h"
 
 namespace lk {
 

@@ -1,4 +1,4 @@
-#include "platform/wayland/portal_remote_desktop.h"
+#include "platform/remote_desktop/portal_remote_desktop.h"
 
 #include <unistd.h>
 

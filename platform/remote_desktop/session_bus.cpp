@@ -1,9 +1,9 @@
-#include "platform/wayland/session_bus.h"
+#include "platform/remote_desktop/session_bus.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/wayland/signals_held.h"
+#include "platform/keycode/signals_held.h"
 
 namespace lk {
 

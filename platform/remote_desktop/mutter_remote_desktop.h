@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/wayland/remote_desktop_session.h"
-#include "platform/wayland/session_bus.h"
+#include "platform/remote_desktop/remote_desktop_session.h"
+#include "platform/remote_desktop/session_bus.h"
 
 namespace lk {
 

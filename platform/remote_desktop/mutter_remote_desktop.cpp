@@ -1,4 +1,4 @@
-#include "platform/wayland/mutter_remote_desktop.h"
+#include "platform/remote_desktop/mutter_remote_desktop.h"
 
 #include <string_view>
 

@@ -1,9 +1,9 @@
-#include "platform/wayland/remote_desktop_injector.h"
+#include "platform/remote_desktop/remote_desktop_injector.h"
 
 #include <ostream>
 
-#include "platform/wayland/mutter_remote_desktop.h"
-#include "platform/wayland/portal_remote_desktop.h"
+#include "platform/remote_desktop/mutter_remote_desktop.h"
+#include "platform/remote_desktop/portal_remote_desktop.h"
 
 namespace lk {
 namespace {

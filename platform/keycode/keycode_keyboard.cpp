@@ -1,37 +1,24 @@
-#include "platform/wayland/keycode_keyboard.h"
+#include "platform/keycode/keycode_keyboard.h"
 
 #include <xkbcommon/xkbcommon.h>
 
 #include <ostream>
-#include <thread>
 #include <vector>
 
+#include "platform/keys/key_state.h"
 #include "platform/keys/typed_characters.h"
+#include "platform/xkb/type_stroke.h"
+#include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
-namespace {
-
-constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
-// XKB keycodes are evdev codes moved up by 8, a leftover of X11's reserved codes.
-constexpr unsigned kEvdevOffset = 8;
-
-std::uint32_t ModifierMask(xkb_keymap* keymap, const char* name) {
-    const xkb_mod_index_t index =
-        keymap == nullptr ? XKB_MOD_INVALID : xkb_keymap_mod_get_index(keymap, name);
-    return index == XKB_MOD_INVALID ? 0U : 1U << index;
-}
-
-}  // namespace
 
 KeycodeKeyboard::KeycodeKeyboard(ILayoutSource& layout, IKeyInjector& keys, Options options)
-    : layout_(layout), keys_(keys), options_(options) {
+    : layout_(layout), keys_(keys), options_(options), pacing_(options.eventSpacing) {
     Refresh();
 }
 
 KeycodeKeyboard::~KeycodeKeyboard() {
-    for (const unsigned keycode : std::set<unsigned>(held_)) {
-        SendKey(keycode, false);
-    }
+    held_.ReleaseAll([this](unsigned keycode) { SendKey(keycode, false); });
 }
 
 void KeycodeKeyboard::Refresh() {
@@ -55,7 +42,7 @@ std::optional<unsigned> KeycodeKeyboard::ActiveGroup() const {
 }
 
 std::uint32_t KeycodeKeyboard::Locked() const {
-    return state_.lockedModifiers.value_or(ownLocks_);
+    return state_.lockedModifiers.value_or(locks_.OwnLocked());
 }
 
 std::optional<unsigned> KeycodeKeyboard::KeyForKeysym(std::uint32_t keysym) const {
@@ -78,17 +65,12 @@ void KeycodeKeyboard::SendKey(unsigned xkbKeycode, bool down) {
     if (lost_ || xkbKeycode < kEvdevOffset) {
         return;
     }
-    std::this_thread::sleep_until(lastEvent_ + options_.eventSpacing);
-    lastEvent_ = std::chrono::steady_clock::now();
+    pacing_.Wait();
     if (!keys_.SendKey(xkbKeycode - kEvdevOffset, down)) {
         lost_ = true;
         return;
     }
-    if (down) {
-        held_.insert(xkbKeycode);
-    } else {
-        held_.erase(xkbKeycode);
-    }
+    held_.Note(xkbKeycode, down);
 }
 
 void KeycodeKeyboard::Tap(unsigned xkbKeycode) {
@@ -96,13 +78,9 @@ void KeycodeKeyboard::Tap(unsigned xkbKeycode) {
     SendKey(xkbKeycode, false);
 }
 
-void KeycodeKeyboard::ToggleOwnLock(std::uint32_t mask) {
-    ownLocks_ ^= mask;
-}
-
 void KeycodeKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*extraInfo*/) {
     const bool down = (flags & KEYEVENTF_KEYUP) == 0;
-    if (held_.empty()) {
+    if (held_.None()) {
         Refresh();
     }
     if (vk == VK_CONTROL || vk == VK_MENU) {
@@ -114,37 +92,20 @@ void KeycodeKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*e
     if (!keycode && scan != 0) {
         keycode = scan + kEvdevOffset;
     }
-    // A release of a key we do not hold (the engine lets go of every modifier when it ends)
-    // would reach the application as a stray key-up.
-    if (!keycode || (!down && held_.count(*keycode) == 0)) {
+    if (!keycode || !held_.Passes(*keycode, down)) {
         return;
     }
-    if (down && held_.count(*keycode) == 0) {
-        if (vk == VK_CAPITAL) {
-            ToggleOwnLock(ModifierMask(state_.keymap.get(), XKB_MOD_NAME_CAPS));
-        } else if (vk == VK_NUMLOCK) {
-            ToggleOwnLock(ModifierMask(state_.keymap.get(), XKB_MOD_NAME_NUM));
-        } else if (vk == VK_SCROLL) {
-            scrollLock_ = !scrollLock_;
-        }
+    if (down && !held_.Holds(*keycode)) {
+        locks_.Pressed(vk, state_.keymap.get());
     }
     SendKey(*keycode, down);
 }
 
 SHORT KeycodeKeyboard::GetKeyState(int vk) {
-    SHORT result = 0;
     const auto keycode =
         vk >= 0 && vk <= 0xFF ? snapshot_.KeycodeOf(static_cast<BYTE>(vk)) : std::nullopt;
-    if (keycode && held_.count(*keycode) != 0) {
-        result = kPressedBit;
-    }
-    const std::uint32_t locked = Locked();
-    const bool toggled =
-        (vk == VK_CAPITAL &&
-         (locked & ModifierMask(state_.keymap.get(), XKB_MOD_NAME_CAPS)) != 0) ||
-        (vk == VK_NUMLOCK && (locked & ModifierMask(state_.keymap.get(), XKB_MOD_NAME_NUM)) != 0) ||
-        (vk == VK_SCROLL && scrollLock_);
-    return static_cast<SHORT>(result | (toggled ? 1 : 0));
+    return KeyState(keycode && held_.Holds(*keycode),
+                    locks_.Toggled(vk, state_.keymap.get(), Locked()));
 }
 
 SHORT KeycodeKeyboard::VkKeyScanA(char ch) {
@@ -155,26 +116,6 @@ SHORT KeycodeKeyboard::VkKeyScanA(char ch) {
 UINT KeycodeKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
     Refresh();
     return snapshot_.MapVirtualKeyA(code, mapType);
-}
-
-void KeycodeKeyboard::TypeStroke(const LayoutKeys& keys, const CharacterStroke& stroke) {
-    std::vector<unsigned> modifiers;
-    if (stroke.level3) {
-        modifiers.push_back(*keys.Level3Keycode());
-    }
-    if (stroke.level5) {
-        modifiers.push_back(*keys.Level5Keycode());
-    }
-    if (stroke.shift) {
-        modifiers.push_back(*keys.ShiftKeycode());
-    }
-    for (const unsigned keycode : modifiers) {
-        SendKey(keycode, true);
-    }
-    Tap(stroke.keycode);
-    for (auto keycode = modifiers.rbegin(); keycode != modifiers.rend(); ++keycode) {
-        SendKey(*keycode, false);
-    }
 }
 
 bool KeycodeKeyboard::TypeCharacter(char32_t character) {
@@ -223,7 +164,7 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
     for (const unsigned key : lockKeys) {
         Tap(key);
     }
-    TypeStroke(keys, stroke);
+    TypeStroke(keys, stroke, [this](unsigned keycode, bool down) { SendKey(keycode, down); });
     for (const unsigned key : lockKeys) {
         Tap(key);
     }

@@ -12,14 +12,16 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/keyboard.h"
-#include "platform/wayland/key_injector.h"
-#include "platform/wayland/layout_groups.h"
-#include "platform/wayland/layout_source.h"
+#include "platform/keycode/event_pacing.h"
+#include "platform/keycode/held_keys.h"
+#include "platform/keycode/key_injector.h"
+#include "platform/keycode/layout_groups.h"
+#include "platform/keycode/layout_source.h"
+#include "platform/keycode/lock_keys.h"
 #include "platform/xkb/altgr_chord.h"
 #include "platform/xkb/keymap_snapshot.h"
 
@@ -30,7 +32,7 @@ public:
     struct Options {
         // The shortest time between two key events: compositors drop a client whose events come
         // faster than they read them.
-        std::chrono::microseconds eventSpacing{250};
+        std::chrono::microseconds eventSpacing = EventPacing::kDefaultSpacing;
         // Where characters and texts that cannot be typed are named; null: nowhere.
         std::ostream* notices = nullptr;
     };
@@ -56,10 +58,8 @@ private:
     // Keys are XKB keycodes here, the numbering of the keymap.
     void SendKey(unsigned xkbKeycode, bool down);
     void Tap(unsigned xkbKeycode);
-    void TypeStroke(const LayoutKeys& keys, const CharacterStroke& stroke);
     // The group in force, when the source knows it.
     std::optional<unsigned> ActiveGroup() const;
-    void ToggleOwnLock(std::uint32_t mask);
     // The key whose first level is `keysym`, if the layout has one.
     std::optional<unsigned> KeyForKeysym(std::uint32_t keysym) const;
     std::uint32_t Locked() const;
@@ -70,13 +70,10 @@ private:
     LayoutState state_;
     KeymapSnapshot snapshot_;
     LayoutGroups groups_;
-    std::set<unsigned> held_;
+    HeldKeys held_;
     AltGrChord altGr_;
-    // The locks as our own presses left them, for when the source cannot tell them.
-    std::uint32_t ownLocks_ = 0;
-    // Scroll Lock sets no modifier: its state is the count of our own presses.
-    bool scrollLock_ = false;
-    std::chrono::steady_clock::time_point lastEvent_;
+    LockKeys locks_;
+    EventPacing pacing_;
     bool lost_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/wayland/keycode_keyboard.h"
+#include "platform/keycode/keycode_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon.h>
@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/xkb/xkb_handles.h"
 #include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
@@ -21,7 +22,7 @@ public:
     void Use(const XkbLayoutNames& names, unsigned group = 0) {
         XkbKeymapPtr compiled = CompileKeymap(names);
         ASSERT_NE(compiled, nullptr) << names.layout;
-        keymap_ = std::shared_ptr<xkb_keymap>(compiled.release(), xkb_keymap_unref);
+        keymap_ = std::move(compiled);
         state_.reset(xkb_state_new(keymap_.get()));
         ++generation_;
         xkb_state_update_mask(state_.get(), 0, 0, 0, 0, 0, group);
@@ -96,7 +97,7 @@ private:
     }
 
     std::shared_ptr<xkb_keymap> keymap_;
-    std::unique_ptr<xkb_state, void (*)(xkb_state*)> state_{nullptr, xkb_state_unref};
+    XkbStatePtr state_;
     std::uint64_t generation_ = 0;
     bool tellsLocks_ = true;
     bool tellsGroup_ = true;
