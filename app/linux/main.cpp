@@ -13,6 +13,7 @@
 #include "app/larkspur_app.h"
 #include "app/linux/single_instance.h"
 #include "app/linux/stop_signals.h"
+#include "app/notice_router.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "app/settings/command_line.h"
 #include "larkspur_version.h"
@@ -100,19 +101,16 @@ int main(int argc, char** argv) try {
         return 0;
     }
     theApp.SetOutputPolicy(settings.policy);
-    theApp.SetNoticeSink(
-        [](const std::string& text) { std::cerr << "larkspur: " << text << "\n"; });
+    // Where the notices of the platform and of the program go; it outlives the platform.
+    lk::NoticeRouter notices({
+        .terminal = [](const std::string& line) { std::cerr << line << "\n"; },
+    });
 
     if (!options.display.empty()) {
         setenv("DISPLAY", options.display.c_str(), 1);
     }
     // The desktop first: the toolkit needs its display, and a missing one is reported here.
-    const auto desktop = lk::MakeLinuxPlatform(options);
-    for (const std::string& line : {desktop->Description(), desktop->Limitation()}) {
-        if (!line.empty()) {
-            std::cerr << "larkspur: " << line << "\n";
-        }
-    }
+    const auto desktop = lk::MakeLinuxPlatform(options, notices);
     // On X11 the bar window places itself by screen coordinates; under Wayland the compositor
     // places it.
     setenv("QT_QPA_PLATFORM", desktop->BarOnWayland() ? "wayland" : "xcb", 0);
@@ -126,10 +124,7 @@ int main(int argc, char** argv) try {
     const lk::StopSignals stopSignals;
     BarWindowDisplay barWindow;
     const lk::ScopedPlatform platform(desktop->Parts(barWindow, toolkit));
-    if (settings.policy.TargetsAWindow() && !DesktopListsWindows()) {
-        std::cerr << "larkspur: this desktop does not list its windows, so no window can match "
-                     "the target; nothing will be typed\n";
-    }
+    TellIfNoWindowCanMatch(settings.policy);
     return stopSignals.ExitStatus(AfxWinMain());
 } catch (const SettingsError& error) {
     std::cerr << "larkspur: " << error.what() << "\n";

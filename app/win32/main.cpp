@@ -3,14 +3,16 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/afx/win_app.h"
 #include "app/bar_window_display.h"
+#include "app/desktop_windows.h"
 #include "app/larkspur_app.h"
+#include "app/notice_router.h"
 #include "app/settings/command_line.h"
 #include "app/win32/autostart.h"
+#include "app/win32/notice_boxes.h"
 #include "app/win32/single_instance.h"
 #include "app/win32/win32_dialog_toolkit.h"
 #include "larkspur_version.h"
@@ -92,6 +94,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         Tell(lk::SetAutostart(autostart == "on", ok), ok ? MB_ICONINFORMATION : MB_ICONERROR);
         return ok ? 0 : 1;
     }
+    // Where the notices of the platform and of the program go; both outlive the platform.
+    lk::NoticeBoxes noticeBoxes;
+    lk::NoticeRouter notices({
+        .user = [&noticeBoxes](const lk::Notice& notice,
+                               const std::string& line) { noticeBoxes.Show(notice, line); },
+    });
     lk::Win32DialogToolkit toolkit;
     BarWindowDisplay barWindow;
     try {
@@ -101,18 +109,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             return 0;
         }
         theApp.SetOutputPolicy(settings.policy);
-        // On a thread of its own, so that the bar window goes on reading while the box is open.
-        theApp.SetNoticeSink([](const std::string& text) {
-            std::thread([text] { Tell("larkspur: " + text, MB_ICONWARNING); }).detach();
-        });
         const lk::SingleInstance instance;
         if (!instance.Acquired()) {
             Tell(lk::SingleInstance::kRefusal, MB_ICONINFORMATION);
             return 1;
         }
         lk::Win32Platform win32 = lk::MakeWin32Platform(
-            barWindow, toolkit, ModuleDriverNeedOf(settings.policy.readerKind));
+            barWindow, toolkit, notices, ModuleDriverNeedOf(settings.policy.readerKind));
         const lk::ScopedPlatform platform(win32.Parts());
+        TellIfNoWindowCanMatch(settings.policy);
         return AfxWinMain();
     } catch (const SettingsError& error) {
         Tell(error.what(), MB_ICONERROR);

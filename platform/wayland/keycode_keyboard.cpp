@@ -2,7 +2,6 @@
 
 #include <xkbcommon/xkbcommon.h>
 
-#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -10,6 +9,12 @@
 
 namespace lk {
 namespace {
+
+Notice LeftOut(char32_t character, const std::string& why) {
+    std::string text = "\"";
+    text.append(Utf8(character)).append("\" is left out: ").append(why);
+    return {NoticeKind::kCharacterMissing, std::move(text)};
+}
 
 constexpr SHORT kPressedBit = static_cast<SHORT>(0x8000);
 // XKB keycodes are evdev codes moved up by 8, a leftover of X11's reserved codes.
@@ -187,10 +192,9 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
         groups_.GroupFor(character, active, state_.groupSelectable);
     if (!group) {
         if (options_.notices != nullptr) {
-            *options_.notices << "larkspur: \"" << Utf8(character) << "\" is left out: "
-                              << groups_.Refusal(std::u32string(1, character), active,
-                                                 state_.groupSelectable)
-                              << "\n";
+            options_.notices->Report(LeftOut(
+                character,
+                groups_.Refusal(std::u32string(1, character), active, state_.groupSelectable)));
         }
         return false;
     }
@@ -198,9 +202,8 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
     const bool switched = active && *group != *active;
     if (switched && !layout_.SelectGroup(*group)) {
         if (options_.notices != nullptr) {
-            *options_.notices << "larkspur: \"" << Utf8(character)
-                              << "\" is left out: the desktop did not switch to the keyboard "
-                                 "layout that has it\n";
+            options_.notices->Report(LeftOut(
+                character, "the desktop did not switch to the keyboard layout that has it"));
         }
         return false;
     }
@@ -249,7 +252,8 @@ std::string KeycodeKeyboard::Untypable(std::u32string_view characters) {
     }
     std::string reason = groups_.Refusal(refused, active, state_.groupSelectable);
     if (options_.notices != nullptr) {
-        *options_.notices << "larkspur: a text was not typed: " << reason << "\n" << std::flush;
+        options_.notices->Report(
+            {NoticeKind::kCharacterMissing, "a text was not typed: " + reason});
     }
     return reason;
 }

@@ -10,13 +10,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/keyboard.h"
+#include "platform/notices.h"
 #include "platform/wayland/key_injector.h"
 #include "platform/wayland/layout_groups.h"
 #include "platform/wayland/layout_source.h"
@@ -32,7 +32,7 @@ public:
         // faster than they read them.
         std::chrono::microseconds eventSpacing{250};
         // Where characters and texts that cannot be typed are named; null: nowhere.
-        std::ostream* notices = nullptr;
+        INotices* notices = nullptr;
     };
 
     // `layout` and `keys` must outlive the keyboard.
