@@ -3,10 +3,13 @@
 #include "app/notice_text.h"
 
 namespace lk {
+namespace {
 
-bool NoticeRouter::MattersWithoutTerminal(NoticeKind kind) {
+bool MattersWithoutTerminal(NoticeKind kind) {
     return kind != NoticeKind::kRouteChosen;
 }
+
+}  // namespace
 
 void NoticeRouter::Report(const Notice& notice) {
     const std::string line = NoticeLine(notice);

@@ -28,8 +28,6 @@ public:
 
     void Report(const Notice& notice) override;
 
-    static bool MattersWithoutTerminal(NoticeKind kind);
-
 private:
     std::mutex mutex_;
     Destinations destinations_;
