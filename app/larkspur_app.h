@@ -1,9 +1,7 @@
 #pragma once
 // The application object: it runs the bar window as a modal dialog, and the program ends with it.
 
-#include <functional>
 #include <memory>
-#include <string>
 
 #include "app/afx/win_app.h"
 #include "app/output/output_policy.h"
@@ -19,21 +17,10 @@ public:
     const lk::OutputPolicy& GetOutputPolicy() const { return m_outputPolicy; }
     // Null without a read log.
     lk::ReadLog* GetReadLog() const { return m_pReadLog.get(); }
-    // Where what the user must know goes: each program has its own way of telling. Without a
-    // sink, nothing is told.
-    void SetNoticeSink(std::function<void(const std::string&)> sink) {
-        m_noticeSink = std::move(sink);
-    }
-    void Tell(const std::string& text) const {
-        if (m_noticeSink) {
-            m_noticeSink(text);
-        }
-    }
 
 private:
     lk::OutputPolicy m_outputPolicy;
     std::unique_ptr<lk::ReadLog> m_pReadLog;
-    std::function<void(const std::string&)> m_noticeSink;
 };
 
 // The one application object, built before the program's other static objects.

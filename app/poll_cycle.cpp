@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/cp1252_text.h"
 #include "platform/keyboard.h"
+#include "platform/notices.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ void CLarkspurDlg::OnReaderEvents() {
                 OnCardRead(event);
                 break;
             case PcscEvent::Kind::kUnread:
-                theApp.Tell("the card at " + event.reader + " was not read: " + event.text);
+                lk::ReportNotice({lk::NoticeKind::kReadNotTyped,
+                                  "the card at " + event.reader + " was not read: " + event.text});
                 ShowText(kUnreadCardText);
                 break;
             case PcscEvent::Kind::kRemoved:
@@ -86,7 +88,8 @@ void CLarkspurDlg::OnReaderEvents() {
                 }
                 break;
             case PcscEvent::Kind::kNotice:
-                theApp.Tell(event.text);
+                // Why the smart-card readers cannot be used, and what to do about it.
+                lk::ReportNotice({lk::NoticeKind::kPortCondition, event.text});
                 break;
         }
     }
@@ -121,7 +124,8 @@ void CLarkspurDlg::OnTagRead(const std::string& storedId) {
 std::string CLarkspurDlg::TypeRead(const std::string& id, const NdefContent* ndef) {
     const lk::TagFill fill = lk::FillTemplate(m_policy, id, ndef);
     if (!fill.outcome.empty()) {
-        theApp.Tell("the tag " + id + " was not typed: " + fill.reason);
+        lk::ReportNotice(
+            {lk::NoticeKind::kReadNotTyped, "the tag " + id + " was not typed: " + fill.reason});
         ShowText(kNotTypedText + fill.reason);
         return fill.outcome;
     }

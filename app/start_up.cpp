@@ -20,17 +20,10 @@ int Start(const Settings& settings, IStartUpHooks& hooks) {
     }
     // Opens the read log: a second instance leaves it alone.
     theApp.SetOutputPolicy(settings.policy);
-    for (const std::string& line : hooks.OpenPlatform(settings)) {
-        hooks.Tell(line, Message::kNotice);
-    }
+    hooks.OpenPlatform(settings);
     hooks.MakeToolkit();
     const ScopedPlatform platform(hooks.Parts());
-    if (settings.policy.TargetsAWindow() && !DesktopListsWindows()) {
-        hooks.Tell(
-            "this desktop does not list its windows, so no window can match the target; nothing "
-            "will be typed",
-            Message::kNotice);
-    }
+    TellIfNoWindowCanMatch(settings.policy);
     return hooks.RunEventLoop();
 }
 
@@ -61,8 +54,6 @@ int StartUp(int argc, const char* const* argv, IStartUpHooks& hooks) {
             hooks.Tell(PrintSettings(settings), Message::kInformation);
             return 0;
         }
-        theApp.SetNoticeSink(
-            [&hooks](const std::string& text) { hooks.Tell(text, Message::kNotice); });
         return Start(settings, hooks);
     } catch (const SettingsError& error) {
         hooks.Tell(error.what(), Message::kFailure);

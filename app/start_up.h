@@ -25,7 +25,6 @@ enum class Message {
     kUsage,        // why the command line does not parse
     kRefusal,      // another instance runs
     kFailure,      // why the program cannot start, or why it ended
-    kNotice,       // what the user should know while the program runs
 };
 
 // What a program does its own way at each step of the start. The hooks keep what they open for
@@ -45,12 +44,12 @@ public:
     // Takes the one-instance lock; why this instance does not start when another holds it,
     // else empty. Needs no display.
     virtual std::string TakeLock() = 0;
-    // Opens the desktop under the program; the lines the user should read about how it is
-    // reached, none when there is nothing to say. Throws PlatformError.
-    virtual std::vector<std::string> OpenPlatform(const Settings& settings) = 0;
+    // Opens the desktop under the program, which tells how it is reached through the program's
+    // notices. Throws PlatformError.
+    virtual void OpenPlatform(const Settings& settings) = 0;
     // The dialog toolkit, which may need what the platform opened.
     virtual void MakeToolkit() = 0;
-    // Every part: the platform's, the toolkit and the program's status display.
+    // Every part: the platform's, the toolkit, the program's status display and its notices.
     virtual Platform Parts() = 0;
     // Runs the program's windows until they close; the exit status.
     virtual int RunEventLoop() = 0;

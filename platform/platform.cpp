@@ -11,6 +11,7 @@ Platform ScopedPlatform::Exchange(const Platform& platform) {
         .statusDisplay = ServiceSlot<IStatusDisplay>::Exchange(platform.statusDisplay),
         .dialogToolkit = ServiceSlot<IDialogToolkit>::Exchange(platform.dialogToolkit),
         .smartCard = ServiceSlot<ISmartCard>::Exchange(platform.smartCard),
+        .notices = ServiceSlot<INotices>::Exchange(platform.notices),
     };
 }
 
@@ -40,6 +41,7 @@ std::vector<std::string> MissingParts(const Platform& platform) {
     check(platform.statusDisplay, IStatusDisplay::kSeamName);
     check(platform.dialogToolkit, IDialogToolkit::kSeamName);
     check(platform.smartCard, ISmartCard::kSeamName);
+    check(platform.notices, INotices::kSeamName);
     return missing;
 }
 

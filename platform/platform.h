@@ -1,7 +1,7 @@
 #pragma once
 // The platform a program runs on: one backend for each seam, chosen once per executable and
 // installed in one place. The logic reaches the parts only through the seams' free functions
-// (keybd_event, Sleep, ReaderDriver, ShowStatusText, ...), never through this value.
+// (keybd_event, Sleep, ReaderDriver, ShowStatusText, ReportNotice, ...), never through this value.
 
 #include <stdexcept>
 #include <string>
@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dialog_toolkit.h"
 #include "platform/keyboard.h"
+#include "platform/notices.h"
 #include "platform/reader_driver.h"
 #include "platform/smart_card.h"
 #include "platform/status_display.h"
@@ -26,6 +27,7 @@ struct Platform {
     IStatusDisplay* statusDisplay = nullptr;
     IDialogToolkit* dialogToolkit = nullptr;
     ISmartCard* smartCard = nullptr;
+    INotices* notices = nullptr;
 };
 
 // A platform that cannot be installed, with the reason in what().

@@ -13,6 +13,7 @@
 #include "app/bar_window_display.h"
 #include "app/linux/single_instance.h"
 #include "app/linux/stop_signals.h"
+#include "app/notice_router.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "app/start_up.h"
 #include "larkspur_version.h"
@@ -110,15 +111,8 @@ public:
         return instance_->Acquired() ? std::string() : instance_->Refusal();
     }
 
-    std::vector<std::string> OpenPlatform(const lk::Settings&) override {
-        desktop_ = lk::MakeLinuxPlatform(options_);
-        std::vector<std::string> lines;
-        for (const std::string& line : {desktop_->Description(), desktop_->Limitation()}) {
-            if (!line.empty()) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
+    void OpenPlatform(const lk::Settings&) override {
+        desktop_ = lk::MakeLinuxPlatform(options_, notices_);
     }
 
     void MakeToolkit() override {
@@ -138,10 +132,14 @@ private:
     lk::LinuxPlatformOptions options_;
     // Released last, when everything the program opened is closed.
     std::optional<lk::SingleInstance> instance_;
+    BarWindowDisplay barWindow_;
+    // Where the notices of the platform and of the program go; it outlives the platform.
+    lk::NoticeRouter notices_{{
+        .terminal = [](const std::string& line) { std::cerr << line << "\n"; },
+    }};
     std::unique_ptr<lk::LinuxPlatform> desktop_;
     std::optional<lk::QtDialogToolkit> toolkit_;
     std::optional<lk::StopSignals> stopSignals_;
-    BarWindowDisplay barWindow_;
 };
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/afx/win_app.h"
 #include "app/bar_window_display.h"
+#include "app/notice_router.h"
 #include "app/start_up.h"
 #include "app/win32/autostart.h"
+#include "app/win32/notice_boxes.h"
 #include "app/win32/single_instance.h"
 #include "app/win32/win32_dialog_toolkit.h"
 #include "larkspur_version.h"
@@ -85,13 +86,6 @@ public:
             case lk::Message::kFailure:
                 ShowMessageBox(text, MB_ICONERROR);
                 return;
-            case lk::Message::kNotice:
-                // On a thread of its own, so that the bar window goes on reading while the box
-                // is open.
-                std::thread([text] {
-                    ShowMessageBox("larkspur: " + text, MB_ICONWARNING);
-                }).detach();
-                return;
         }
     }
 
@@ -110,9 +104,9 @@ public:
         return instance_->Acquired() ? std::string() : lk::SingleInstance::kRefusal;
     }
 
-    std::vector<std::string> OpenPlatform(const lk::Settings& settings) override {
-        desktop_.emplace(barWindow_, toolkit_, ModuleDriverNeedOf(settings.policy.readerKind));
-        return {};
+    void OpenPlatform(const lk::Settings& settings) override {
+        desktop_.emplace(barWindow_, toolkit_, notices_,
+                         ModuleDriverNeedOf(settings.policy.readerKind));
     }
 
     // The dialog manager is there in every process: the toolkit is made with the hooks.
@@ -126,8 +120,8 @@ private:
     // The platform as its factory makes it, in place.
     struct Desktop {
         Desktop(lk::IStatusDisplay& statusDisplay, lk::IDialogToolkit& dialogToolkit,
-                lk::ModuleDriverNeed need)
-            : win32(lk::MakeWin32Platform(statusDisplay, dialogToolkit, need)) {}
+                lk::INotices& notices, lk::ModuleDriverNeed need)
+            : win32(lk::MakeWin32Platform(statusDisplay, dialogToolkit, notices, need)) {}
         lk::Win32Platform win32;
     };
 
@@ -136,6 +130,12 @@ private:
     std::optional<lk::SingleInstance> instance_;
     lk::Win32DialogToolkit toolkit_;
     BarWindowDisplay barWindow_;
+    // Where the notices of the platform and of the program go; both outlive the platform.
+    lk::NoticeBoxes noticeBoxes_;
+    lk::NoticeRouter notices_{{
+        .user = [this](const lk::Notice& notice,
+                       const std::string& line) { noticeBoxes_.Show(notice, line); },
+    }};
     std::optional<Desktop> desktop_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <xkbcommon/xkbcommon.h>
 
-#include <ostream>
 #include <vector>
 
 #include "platform/keys/key_state.h"
@@ -11,6 +10,15 @@
 #include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
+namespace {
+
+Notice LeftOut(char32_t character, const std::string& why) {
+    std::string text = "\"";
+    text.append(Utf8(character)).append("\" is left out: ").append(why);
+    return {NoticeKind::kCharacterMissing, std::move(text)};
+}
+
+}  // namespace
 
 KeycodeKeyboard::KeycodeKeyboard(ILayoutSource& layout, IKeyInjector& keys, Options options)
     : layout_(layout), keys_(keys), options_(options), pacing_(options.eventSpacing) {
@@ -128,10 +136,9 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
         groups_.GroupFor(character, active, state_.groupSelectable);
     if (!group) {
         if (options_.notices != nullptr) {
-            *options_.notices << "larkspur: \"" << Utf8(character) << "\" is left out: "
-                              << groups_.Refusal(std::u32string(1, character), active,
-                                                 state_.groupSelectable)
-                              << "\n";
+            options_.notices->Report(LeftOut(
+                character,
+                groups_.Refusal(std::u32string(1, character), active, state_.groupSelectable)));
         }
         return false;
     }
@@ -139,9 +146,8 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
     const bool switched = active && *group != *active;
     if (switched && !layout_.SelectGroup(*group)) {
         if (options_.notices != nullptr) {
-            *options_.notices << "larkspur: \"" << Utf8(character)
-                              << "\" is left out: the desktop did not switch to the keyboard "
-                                 "layout that has it\n";
+            options_.notices->Report(LeftOut(
+                character, "the desktop did not switch to the keyboard layout that has it"));
         }
         return false;
     }
@@ -190,7 +196,8 @@ std::string KeycodeKeyboard::Untypable(std::u32string_view characters) {
     }
     std::string reason = groups_.Refusal(refused, active, state_.groupSelectable);
     if (options_.notices != nullptr) {
-        *options_.notices << "larkspur: a text was not typed: " << reason << "\n" << std::flush;
+        options_.notices->Report(
+            {NoticeKind::kCharacterMissing, "a text was not typed: " + reason});
     }
     return reason;
 }

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +21,7 @@
 #include "platform/keycode/layout_groups.h"
 #include "platform/keycode/layout_source.h"
 #include "platform/keycode/lock_keys.h"
+#include "platform/notices.h"
 #include "platform/xkb/altgr_chord.h"
 #include "platform/xkb/keymap_snapshot.h"
 
@@ -34,7 +34,7 @@ public:
         // faster than they read them.
         std::chrono::microseconds eventSpacing = EventPacing::kDefaultSpacing;
         // Where characters and texts that cannot be typed are named; null: nowhere.
-        std::ostream* notices = nullptr;
+        INotices* notices = nullptr;
     };
 
     // `layout` and `keys` must outlive the keyboard.

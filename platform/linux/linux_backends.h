@@ -1,7 +1,6 @@
 #pragma once
 // What a Linux platform is made of, shared by the factory and the route openers that fill it.
 
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -19,7 +18,11 @@
 namespace lk {
 
 struct LinuxPlatform::Backends {
-    explicit Backends(const SerialRoots& serial) : reader(serial, &portAccess) {}
+    Backends(const SerialRoots& serial, INotices& told)
+        : notices(told), portAccess(told), reader(serial, &portAccess) {}
+
+    // Where every backend tells the user what it must know.
+    INotices& notices;
 
     // The connections go last, after the keyboard and windows that use them.
     std::unique_ptr<XConnection> x11;
@@ -36,8 +39,8 @@ struct LinuxPlatform::Backends {
     std::unique_ptr<ILayoutSource> activeGroup;
     std::unique_ptr<IKeyboard> keyboard;
     std::unique_ptr<IWindowServices> windows;
-    // Why the module's port cannot be opened goes to the terminal the program was started from.
-    PortAccessReport portAccess{std::cerr, "larkspur"};
+    // Why the module's port cannot be opened.
+    PortAccessReport portAccess;
     SerialReaderDriver reader;
     PcscLiteSmartCard smartCard;
     SteadyClock clock;

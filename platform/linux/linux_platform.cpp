@@ -1,7 +1,6 @@
 #include "platform/linux/linux_platform.h"
 
 #include <cstdlib>
-#include <iostream>
 
 #include "platform/linux/linux_backends.h"
 #include "platform/linux/wayland_routes.h"
@@ -62,6 +61,9 @@ void OpenXTest(LinuxPlatform::Backends& backends, const LinuxPlatformOptions& op
     }
 }
 
+std::unique_ptr<LinuxPlatform> OpenLinuxPlatform(const LinuxPlatformOptions& options,
+                                                 INotices& notices);
+
 }  // namespace
 
 bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route) {
@@ -96,6 +98,7 @@ Platform LinuxPlatform::Parts(IStatusDisplay& statusDisplay, IDialogToolkit& dia
         .statusDisplay = &statusDisplay,
         .dialogToolkit = &dialogToolkit,
         .smartCard = &backends_->smartCard,
+        .notices = &backends_->notices,
     };
 }
 
@@ -111,8 +114,22 @@ bool LinuxPlatform::BarOnWayland() const {
     return backends_->barOnWayland;
 }
 
-std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& options) {
-    auto backends = std::make_unique<LinuxPlatform::Backends>(options.serial);
+std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& options,
+                                                 INotices& notices) {
+    auto platform = OpenLinuxPlatform(options, notices);
+    for (const std::string& line : {platform->Description(), platform->Limitation()}) {
+        if (!line.empty()) {
+            notices.Report({NoticeKind::kRouteChosen, line});
+        }
+    }
+    return platform;
+}
+
+namespace {
+
+std::unique_ptr<LinuxPlatform> OpenLinuxPlatform(const LinuxPlatformOptions& options,
+                                                 INotices& notices) {
+    auto backends = std::make_unique<LinuxPlatform::Backends>(options.serial, notices);
     const bool waylandSession = Set("WAYLAND_DISPLAY");
     const KeyboardRoute route = options.keyboard;
     const bool automatic = route == KeyboardRoute::Automatic;
@@ -177,5 +194,7 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
     backends->limitation += "; " + hint;
     return std::make_unique<LinuxPlatform>(std::move(backends));
 }
+
+}  // namespace
 
 }  // namespace lk

@@ -75,7 +75,9 @@ private:
 
 // The factory of the Linux platform. Throws PlatformError with the reason when no route can type
 // into the desktop: the program then ends at its start, before a toolkit that would need the
-// display is made.
-std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& options);
+// display is made. The route taken, and everything the backends have to tell later, is reported
+// to `notices`, which must outlive the platform.
+std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& options,
+                                                 INotices& notices);
 
 }  // namespace lk

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
 #include <thread>
 
 #include "platform/keycode/gnome_input_sources.h"
@@ -49,7 +48,8 @@ std::unique_ptr<CompositorKeymap> WaitForCompositorKeymap(WaylandConnection& con
 bool OpenVirtualKeyboard(LinuxPlatform::Backends& backends) {
     std::unique_ptr<VirtualKeyboard> keyboard;
     try {
-        keyboard = VirtualKeyboard::Create(*backends.wayland, VirtualKeyboard::Pacing{});
+        keyboard =
+            VirtualKeyboard::Create(*backends.wayland, VirtualKeyboard::Pacing{}, backends.notices);
     } catch (const std::runtime_error& error) {
         throw PlatformError(error.what());
     }
@@ -86,7 +86,7 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
     backends.layout = std::make_unique<KWinLayout>(*backends.wayland, *backends.compositorKeymap);
     backends.activeGroup = std::make_unique<KdeKeyboardLayouts>(*backends.layout);
     backends.keyboard = std::make_unique<KeycodeKeyboard>(
-        *backends.activeGroup, *injector, KeycodeKeyboard::Options{.notices = &std::cerr});
+        *backends.activeGroup, *injector, KeycodeKeyboard::Options{.notices = &backends.notices});
     backends.injector = std::move(injector);
     auto windows = std::make_unique<PlasmaWindowServices>(*backends.wayland);
     backends.description =
@@ -115,7 +115,7 @@ bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
         tokenFile ? std::optional<RestoreTokenStore>(*tokenFile) : std::nullopt;
     std::unique_ptr<RemoteDesktopInjector> injector;
     try {
-        injector = RemoteDesktopInjector::Open(tokens ? &*tokens : nullptr, std::cerr);
+        injector = RemoteDesktopInjector::Open(tokens ? &*tokens : nullptr, backends.notices);
     } catch (const std::runtime_error& error) {
         throw PlatformError(error.what());
     }
@@ -152,7 +152,7 @@ bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
     backends.activeGroup = GnomeInputSources::Create(*backends.layout);
     backends.keyboard = std::make_unique<KeycodeKeyboard>(
         backends.activeGroup ? *backends.activeGroup : *backends.layout, *injector,
-        KeycodeKeyboard::Options{.notices = &std::cerr});
+        KeycodeKeyboard::Options{.notices = &backends.notices});
     backends.windows = std::make_unique<ToplevelWindowServices>(*backends.wayland);
     backends.injector = std::move(injector);
     backends.wayland->StartReading();
@@ -178,13 +178,13 @@ bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
     }
     std::unique_ptr<UinputKeyboard> keyboard;
     try {
-        keyboard =
-            UinputKeyboard::Open(*backends.wayland, path, IsKWin(*backends.wayland), std::cerr);
+        keyboard = UinputKeyboard::Open(*backends.wayland, path, IsKWin(*backends.wayland),
+                                        backends.notices);
     } catch (const UinputError& error) {
         if (forced) {
             throw PlatformError(error.what());
         }
-        std::cerr << "larkspur: " << error.what() << "\n";
+        backends.notices.Report({NoticeKind::kRouteChosen, error.what()});
         return false;
     }
     if (keyboard == nullptr) {

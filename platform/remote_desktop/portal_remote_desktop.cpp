@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <optional>
-#include <ostream>
 #include <string_view>
 
 namespace lk {
@@ -177,7 +176,7 @@ PortalResponse ReadPortalResponse(sd_bus_message* signal) {
 
 std::unique_ptr<PortalRemoteDesktop> PortalRemoteDesktop::Start(SessionBus& bus,
                                                                 const RestoreTokenStore* tokens,
-                                                                std::ostream& notices) {
+                                                                INotices& notices) {
     const auto devices = PortalProperty(bus, "AvailableDeviceTypes");
     if (!devices || (*devices & kKeyboardDevice) == 0) {
         return nullptr;
@@ -230,10 +229,10 @@ std::unique_ptr<PortalRemoteDesktop> PortalRemoteDesktop::Start(SessionBus& bus,
                   "making the start request");
     AppendOptions(call.get(), {{"handle_token", request.token()}});
     if (saved.empty()) {
-        notices << "larkspur: the desktop asks whether larkspur may control the keyboard: allow "
-                   "it in the desktop's dialog"
-                << (persists ? " (it is asked once)" : "") << "\n"
-                << std::flush;
+        notices.Report({NoticeKind::kPermissionAsked,
+                        std::string("the desktop asks whether larkspur may control the keyboard: "
+                                    "allow it in the desktop's dialog") +
+                            (persists ? " (it is asked once)" : "")});
     }
     const PortalResponse response = request.Make(call, kDialogTimeout, "the permission request");
     ThrowUnlessDone(response, "Start");
@@ -245,7 +244,8 @@ std::unique_ptr<PortalRemoteDesktop> PortalRemoteDesktop::Start(SessionBus& bus,
     if (tokens != nullptr && token != response.strings.end()) {
         std::string error;
         if (!tokens->Save(token->second, error)) {
-            notices << "larkspur: the desktop will ask again at the next start: " << error << "\n";
+            notices.Report({NoticeKind::kPermissionAsked,
+                            "the desktop will ask again at the next start: " + error});
         }
     }
     return started;

@@ -6,11 +6,11 @@
 // the last run, so that the desktop does not ask again; the token of this run replaces it.
 
 #include <cstdint>
-#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/notices.h"
 #include "platform/remote_desktop/remote_desktop_session.h"
 #include "platform/remote_desktop/restore_token_store.h"
 #include "platform/remote_desktop/session_bus.h"
@@ -39,7 +39,7 @@ public:
     // What the user must do is said on `notices`. `bus` must outlive the session.
     static std::unique_ptr<PortalRemoteDesktop> Start(SessionBus& bus,
                                                       const RestoreTokenStore* tokens,
-                                                      std::ostream& notices);
+                                                      INotices& notices);
     ~PortalRemoteDesktop() override;
     PortalRemoteDesktop(const PortalRemoteDesktop&) = delete;
     PortalRemoteDesktop& operator=(const PortalRemoteDesktop&) = delete;

@@ -1,7 +1,5 @@
 #include "platform/remote_desktop/remote_desktop_injector.h"
 
-#include <ostream>
-
 #include "platform/remote_desktop/mutter_remote_desktop.h"
 #include "platform/remote_desktop/portal_remote_desktop.h"
 
@@ -13,7 +11,7 @@ constexpr unsigned kLeftShift = 42;
 }  // namespace
 
 std::unique_ptr<RemoteDesktopInjector> RemoteDesktopInjector::Open(const RestoreTokenStore* tokens,
-                                                                   std::ostream& notices) {
+                                                                   INotices& notices) {
     auto bus = SessionBus::Open();
     if (bus == nullptr) {
         return nullptr;
@@ -48,9 +46,9 @@ bool RemoteDesktopInjector::SendKey(unsigned evdevCode, bool down) {
         return true;
     } catch (const DBusError& error) {
         lost_ = true;
-        notices_ << "larkspur: the remote desktop session ended (" << error.what()
-                 << "); nothing more can be typed\n"
-                 << std::flush;
+        notices_.Report({NoticeKind::kRouteLost, std::string("the remote desktop session ended (") +
+                                                     error.what() +
+                                                     "); nothing more can be typed"});
         return false;
     }
 }

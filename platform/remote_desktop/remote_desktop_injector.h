@@ -9,10 +9,10 @@
 // to be lost (mutter gone, the session ended or refused, no answer in time), and then nothing
 // more is typed and the program says why.
 
-#include <iosfwd>
 #include <memory>
 
 #include "platform/keycode/key_injector.h"
+#include "platform/notices.h"
 #include "platform/remote_desktop/remote_desktop_session.h"
 #include "platform/remote_desktop/restore_token_store.h"
 #include "platform/remote_desktop/session_bus.h"
@@ -28,7 +28,7 @@ public:
     // (the user refused, ...). `tokens` may be null. Notices go to `notices`, which must outlive
     // the injector.
     static std::unique_ptr<RemoteDesktopInjector> Open(const RestoreTokenStore* tokens,
-                                                       std::ostream& notices);
+                                                       INotices& notices);
     ~RemoteDesktopInjector() override;
     RemoteDesktopInjector(const RemoteDesktopInjector&) = delete;
     RemoteDesktopInjector& operator=(const RemoteDesktopInjector&) = delete;
@@ -37,14 +37,14 @@ public:
     bool SendKey(unsigned evdevCode, bool down) override;
 
 private:
-    RemoteDesktopInjector(std::unique_ptr<SessionBus> bus, Api api, std::ostream& notices)
+    RemoteDesktopInjector(std::unique_ptr<SessionBus> bus, Api api, INotices& notices)
         : bus_(std::move(bus)), api_(api), notices_(notices) {}
 
     // The session goes before the connection it lives on.
     std::unique_ptr<SessionBus> bus_;
     std::unique_ptr<RemoteDesktopSession> session_;
     Api api_;
-    std::ostream& notices_;
+    INotices& notices_;
     bool lost_ = false;
 };
 

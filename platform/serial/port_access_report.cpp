@@ -87,12 +87,11 @@ std::string BusyAdvice(const fs::path& port) {
 
 }  // namespace
 
-PortAccessReport::PortAccessReport(std::ostream& out, std::string program)
-    : out_(out), program_(std::move(program)) {}
-
 void PortAccessReport::OnOpened(const fs::path& port) {
     if (!told_.empty()) {
-        out_ << program_ << ": the reader's port " << port.string() << " is open now." << std::endl;
+        notices_.Report({NoticeKind::kPortCondition,
+                         "the reader's port " + port.string() + " is open now.",
+                         Notice::Phase::kOver});
         told_.clear();
     }
 }
@@ -117,8 +116,10 @@ void PortAccessReport::OnOpenFailed(const fs::path& port, int error) {
         return;
     }
     told_ = condition;
-    out_ << program_ << ": cannot open the reader's port " << condition << "."
-         << Advice(port, error) << " Larkspur tries again every second." << std::endl;
+    notices_.Report({NoticeKind::kPortCondition,
+                     "cannot open the reader's port " + condition + "." + Advice(port, error) +
+                         " Larkspur tries again every second.",
+                     Notice::Phase::kBegun});
 }
 
 }  // namespace lk

@@ -6,15 +6,16 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <ostream>
 #include <string>
+
+#include "platform/notices.h"
 
 namespace lk {
 
 class PortAccessReport {
 public:
-    // Lines go to `out`, each starting with `program` and a colon.
-    PortAccessReport(std::ostream& out, std::string program);
+    // `notices` must outlive the report.
+    explicit PortAccessReport(INotices& notices) : notices_(notices) {}
 
     void OnOpened(const std::filesystem::path& port);
     // `error` is the errno of the failed open.
@@ -23,8 +24,7 @@ public:
 private:
     std::string Advice(const std::filesystem::path& port, int error) const;
 
-    std::ostream& out_;
-    std::string program_;
+    INotices& notices_;
     // The condition last told (port and error); empty while the port opens.
     std::string told_;
 };

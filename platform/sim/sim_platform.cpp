@@ -28,6 +28,7 @@ Platform SimPlatform::Parts() {
         .statusDisplay = &statusDisplay_,
         .dialogToolkit = &dialogToolkit_,
         .smartCard = &smartCard,
+        .notices = &notices,
     };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The simulated desktop as one platform: a keyboard that records what is typed on the US layout,
-// a scripted desktop, an emulated reader module, a status display that records, and a scripted
-// dialog toolkit, all on one clock. Tests drive the parts through the members; a program
+// a scripted desktop, an emulated reader module, a status display and notices that record, and a
+// scripted dialog toolkit, all on one clock. Tests drive the parts through the members; a program
 // that shows the real bar window (the cost benchmarks) brings its own clock, bar window and
 // toolkit.
 
@@ -10,6 +10,7 @@
 #include "platform/sim/emulated_reader.h"
 #include "platform/sim/reader_firmware.h"
 #include "platform/sim/recording_keyboard.h"
+#include "platform/sim/recording_notices.h"
 #include "platform/sim/recording_status_display.h"
 #include "platform/sim/scripted_toolkit.h"
 #include "platform/sim/sim_desktop.h"
@@ -46,6 +47,7 @@ public:
     ScriptedToolkit toolkit;
     // No service at start: a program that may use PC/SC readers finds none.
     SimSmartCard smartCard;
+    RecordingNotices notices;
 
 private:
     IClock& partsClock_;

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ostream>
+#include <string>
 #include <thread>
 
 #include "platform/uinput/key_events.h"
@@ -68,12 +68,13 @@ bool UinputDevice::SendKey(unsigned evdevCode, bool down) {
     }
     lost_ = true;
     if (options_.notices != nullptr) {
-        *options_.notices << "larkspur: the uinput keyboard (" << path_ << ") took no more keys ("
-                          << (error == ETIMEDOUT
-                                  ? "no room for " + std::to_string(options_.writeTimeout.count()) +
-                                        " ms"
-                                  : std::string(std::strerror(error)))
-                          << "); nothing more can be typed\n";
+        options_.notices->Report(
+            {NoticeKind::kRouteLost,
+             "the uinput keyboard (" + path_ + ") took no more keys (" +
+                 (error == ETIMEDOUT
+                      ? "no room for " + std::to_string(options_.writeTimeout.count()) + " ms"
+                      : std::string(std::strerror(error))) +
+                 "); nothing more can be typed"});
     }
     return false;
 }

@@ -5,11 +5,11 @@
 // lights the compositor sets on every keyboard are read back (LockLeds).
 
 #include <chrono>
-#include <iosfwd>
 #include <memory>
 #include <string>
 
 #include "platform/keycode/key_injector.h"
+#include "platform/notices.h"
 #include "platform/uinput/lock_leds.h"
 #include "platform/uinput/uinput_control.h"
 
@@ -25,7 +25,7 @@ public:
         // sent before that reach no one, so the first key waits this long after creation.
         std::chrono::milliseconds settle{500};
         // Where the loss of the keyboard is told, once; null: nowhere.
-        std::ostream* notices = nullptr;
+        INotices* notices = nullptr;
     };
 
     // Opens the uinput file `path` and makes the keyboard. Throws UinputError with the reason.

@@ -1,7 +1,6 @@
 #include "platform/uinput/uinput_keyboard.h"
 
 #include <chrono>
-#include <ostream>
 #include <thread>
 
 #include "platform/keycode/kde_keyboard_layouts.h"
@@ -16,7 +15,7 @@ constexpr std::chrono::milliseconds kKeymapWait{1500};
 
 std::unique_ptr<UinputKeyboard> UinputKeyboard::Open(WaylandConnection& connection,
                                                      const std::string& path, bool onKWin,
-                                                     std::ostream& notices) {
+                                                     INotices& notices) {
     // The device first: on a seat without a keyboard of its own (a kiosk with the reader alone)
     // the compositor has a keymap to tell only once it has taken ours.
     auto device = UinputDevice::Open(path, UinputDevice::Options{.notices = &notices});
@@ -34,8 +33,7 @@ std::unique_ptr<UinputKeyboard> UinputKeyboard::Open(WaylandConnection& connecti
 }
 
 UinputKeyboard::UinputKeyboard(std::unique_ptr<CompositorKeymap> keymap,
-                               std::unique_ptr<UinputDevice> device, bool onKWin,
-                               std::ostream& notices)
+                               std::unique_ptr<UinputDevice> device, bool onKWin, INotices& notices)
     : keymap_(std::move(keymap)),
       device_(std::move(device)),
       layout_(*keymap_, device_->Leds()),

@@ -4,13 +4,13 @@
 // the compositor sets on the device, and the group in force from KWin's keyboard layouts on KDE,
 // from GNOME's input sources where they are kept.
 
-#include <iosfwd>
 #include <memory>
 #include <string>
 
 #include "platform/keyboard.h"
 #include "platform/keycode/gnome_input_sources.h"
 #include "platform/keycode/keycode_keyboard.h"
+#include "platform/notices.h"
 #include "platform/uinput/led_layout_source.h"
 #include "platform/uinput/uinput_device.h"
 #include "platform/wayland/compositor_keymap.h"
@@ -25,7 +25,7 @@ public:
     // that cannot be typed and of the loss of the device.
     static std::unique_ptr<UinputKeyboard> Open(WaylandConnection& connection,
                                                 const std::string& path, bool onKWin,
-                                                std::ostream& notices);
+                                                INotices& notices);
     ~UinputKeyboard() override;
     UinputKeyboard(const UinputKeyboard&) = delete;
     UinputKeyboard& operator=(const UinputKeyboard&) = delete;
@@ -39,7 +39,7 @@ public:
 
 private:
     UinputKeyboard(std::unique_ptr<CompositorKeymap> keymap, std::unique_ptr<UinputDevice> device,
-                   bool onKWin, std::ostream& notices);
+                   bool onKWin, INotices& notices);
 
     // In this order: the keyboard lets go of its keys through the device before that goes.
     std::unique_ptr<CompositorKeymap> keymap_;

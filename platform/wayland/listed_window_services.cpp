@@ -53,6 +53,11 @@ BOOL ListedWindowServices::EnumWindows(WNDENUMPROC callback, LPARAM parameter) {
     std::vector<std::uintptr_t> ids;
     {
         const auto lock = connection_.Lock();
+        // Without a list the walk fails, as it does on a desktop that keeps its windows to
+        // itself: the program can tell that no target window will ever be found.
+        if (!Available()) {
+            return FALSE;
+        }
         connection_.Roundtrip();
         for (const auto& [id, window] : windows_) {
             if (window->complete) {

@@ -26,6 +26,7 @@ public:
     HWND GetForegroundWindow() override;
     // Asks the compositor to activate the window and waits until it has handled the request.
     BOOL SetForegroundWindow(HWND window) override;
+    // FALSE when the compositor offers no window list.
     BOOL EnumWindows(WNDENUMPROC callback, LPARAM parameter) override;
     BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM parameter) override;
     int GetWindowTextA(HWND window, char* buffer, int maxCount) override;

@@ -5,7 +5,6 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <iostream>
 #include <stdexcept>
 
 #include "platform/keys/key_state.h"
@@ -44,14 +43,15 @@ int KeymapFile(const std::string& text) {
 }  // namespace
 
 std::unique_ptr<VirtualKeyboard> VirtualKeyboard::Create(WaylandConnection& connection,
-                                                         Pacing pacing) {
+                                                         Pacing pacing, INotices& notices) {
     const auto lock = connection.Lock();
     if (connection.virtualKeyboards() == nullptr || connection.seat() == nullptr) {
         return nullptr;
     }
     zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
         connection.virtualKeyboards(), connection.seat());
-    std::unique_ptr<VirtualKeyboard> result(new VirtualKeyboard(connection, keyboard, pacing));
+    std::unique_ptr<VirtualKeyboard> result(
+        new VirtualKeyboard(connection, keyboard, pacing, notices));
     // Until the seat has seen a keymap and an event from the keyboard, its first keys can be
     // lost: both go out now, and the compositor handles them before anything is typed.
     result->UploadKeymap();
@@ -63,11 +63,12 @@ std::unique_ptr<VirtualKeyboard> VirtualKeyboard::Create(WaylandConnection& conn
 }
 
 VirtualKeyboard::VirtualKeyboard(WaylandConnection& connection, zwp_virtual_keyboard_v1* keyboard,
-                                 Pacing pacing)
+                                 Pacing pacing, INotices& notices)
     : connection_(connection),
       keyboard_(keyboard),
       textGap_(pacing.textGap),
       pacing_(pacing.eventSpacing),
+      notices_(notices),
       context_(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES)) {
     if (!context_) {
         throw std::runtime_error("xkbcommon cannot start");
@@ -145,8 +146,8 @@ void VirtualKeyboard::SetLocked(std::uint32_t mask) {
 void VirtualKeyboard::ReportLost() {
     if (!lost_) {
         lost_ = true;
-        std::cerr << "larkspur: the Wayland compositor ended the connection; nothing more can be "
-                     "typed\n";
+        notices_.Report({NoticeKind::kRouteLost,
+                         "the Wayland compositor ended the connection; nothing more can be typed"});
     }
 }
 

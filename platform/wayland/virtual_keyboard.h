@@ -18,6 +18,7 @@
 #include "platform/keycode/event_pacing.h"
 #include "platform/keycode/held_keys.h"
 #include "platform/keycode/lock_keys.h"
+#include "platform/notices.h"
 #include "platform/wayland/virtual_keymap.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/xkb/xkb_handles.h"
@@ -36,8 +37,10 @@ public:
     };
 
     // Null when the compositor offers no virtual keyboards or no seat. `connection` must outlive
-    // the keyboard. Throws std::runtime_error when the keymap cannot be made.
-    static std::unique_ptr<VirtualKeyboard> Create(WaylandConnection& connection, Pacing pacing);
+    // the keyboard, and so must `notices`, which hears of the loss of the connection. Throws
+    // std::runtime_error when the keymap cannot be made.
+    static std::unique_ptr<VirtualKeyboard> Create(WaylandConnection& connection, Pacing pacing,
+                                                   INotices& notices);
     ~VirtualKeyboard() override;
     VirtualKeyboard(const VirtualKeyboard&) = delete;
     VirtualKeyboard& operator=(const VirtualKeyboard&) = delete;
@@ -54,8 +57,8 @@ public:
     bool TypeCharacter(char32_t character) override;
 
 private:
-    VirtualKeyboard(WaylandConnection& connection, zwp_virtual_keyboard_v1* keyboard,
-                    Pacing pacing);
+    VirtualKeyboard(WaylandConnection& connection, zwp_virtual_keyboard_v1* keyboard, Pacing pacing,
+                    INotices& notices);
     // Uploads the keymap and puts the lock state back, which a new keymap resets.
     void UploadKeymap();
     // Uploads again when this key starts a new text.
@@ -75,6 +78,7 @@ private:
     zwp_virtual_keyboard_v1* keyboard_;
     std::chrono::milliseconds textGap_;
     EventPacing pacing_;
+    INotices& notices_;
     VirtualKeymap keymap_;
     XkbContextPtr context_;
     XkbKeymapPtr xkbKeymap_;

@@ -24,7 +24,7 @@ bool Bind(HMODULE library, WORD ordinal, Function& function) {
 
 }  // namespace
 
-std::unique_ptr<Ftd2xxDriver> Ftd2xxDriver::Load(std::string& error) {
+std::unique_ptr<Ftd2xxDriver> Ftd2xxDriver::Load(INotices& notices, std::string& error) {
     const HMODULE library = LoadLibraryExA(ftd2xx::kLibraryName, nullptr, kTrustedFolders);
     if (library == nullptr) {
         error = std::string(ftd2xx::kLibraryName) +
@@ -70,7 +70,7 @@ std::unique_ptr<Ftd2xxDriver> Ftd2xxDriver::Load(std::string& error) {
             return nullptr;
         }
     }
-    return std::unique_ptr<Ftd2xxDriver>(new Ftd2xxDriver(library, entryPoints));
+    return std::unique_ptr<Ftd2xxDriver>(new Ftd2xxDriver(library, entryPoints, notices));
 }
 
 Ftd2xxDriver::~Ftd2xxDriver() {

@@ -14,8 +14,9 @@ namespace lk {
 class Ftd2xxDriver final : public IReaderDriver {
 public:
     // Null when the library or one of its entry points is missing; `error` then says which, and
-    // what to install, in words for the user.
-    static std::unique_ptr<Ftd2xxDriver> Load(std::string& error);
+    // what to install, in words for the user. A module that another program holds is told to
+    // `notices`, which must outlive the driver.
+    static std::unique_ptr<Ftd2xxDriver> Load(INotices& notices, std::string& error);
     ~Ftd2xxDriver() override;
 
     Ftd2xxDriver(const Ftd2xxDriver&) = delete;
@@ -48,8 +49,8 @@ private:
         ftd2xx::HandleOnlyFn close = nullptr;
     };
 
-    Ftd2xxDriver(HMODULE library, const EntryPoints& entryPoints)
-        : library_(library), entryPoints_(entryPoints) {}
+    Ftd2xxDriver(HMODULE library, const EntryPoints& entryPoints, INotices& notices)
+        : library_(library), entryPoints_(entryPoints), busyNotice_(notices) {}
 
     HMODULE library_;
     EntryPoints entryPoints_;

@@ -21,9 +21,10 @@ bool PcscReaderAttached(ISmartCard& cards) {
     return listed;
 }
 
-std::unique_ptr<IReaderDriver> LoadReaderDriver(ModuleDriverNeed need, ISmartCard& cards) {
+std::unique_ptr<IReaderDriver> LoadReaderDriver(ModuleDriverNeed need, ISmartCard& cards,
+                                                INotices& notices) {
     std::string error;
-    std::unique_ptr<IReaderDriver> driver = Ftd2xxDriver::Load(error);
+    std::unique_ptr<IReaderDriver> driver = Ftd2xxDriver::Load(notices, error);
     if (driver != nullptr) {
         return driver;
     }
@@ -42,11 +43,12 @@ std::unique_ptr<IReaderDriver> LoadReaderDriver(ModuleDriverNeed need, ISmartCar
 }  // namespace
 
 Win32Platform::Win32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit,
-                             ModuleDriverNeed need)
+                             INotices& notices, ModuleDriverNeed need)
     // smartCard is made before readerDriver_: public members come first.
-    : readerDriver_(LoadReaderDriver(need, smartCard)),
+    : readerDriver_(LoadReaderDriver(need, smartCard, notices)),
       statusDisplay_(statusDisplay),
-      dialogToolkit_(dialogToolkit) {}
+      dialogToolkit_(dialogToolkit),
+      notices_(notices) {}
 
 Platform Win32Platform::Parts() {
     return {
@@ -57,12 +59,13 @@ Platform Win32Platform::Parts() {
         .statusDisplay = &statusDisplay_,
         .dialogToolkit = &dialogToolkit_,
         .smartCard = &smartCard,
+        .notices = &notices_,
     };
 }
 
 Win32Platform MakeWin32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit,
-                                ModuleDriverNeed need) {
-    return Win32Platform(statusDisplay, dialogToolkit, need);
+                                INotices& notices, ModuleDriverNeed need) {
+    return Win32Platform(statusDisplay, dialogToolkit, notices, need);
 }
 
 }  // namespace lk

@@ -1,7 +1,8 @@
 #pragma once
 // The Windows platform: user32's keyboard and windows, the millisecond clock, the D2XX library and
 // winscard.dll.
-// The status display and the dialog toolkit belong to the program, which passes them in.
+// The status display, the dialog toolkit and the notices belong to the program, which passes them
+// in.
 
 #include <memory>
 
@@ -25,7 +26,7 @@ class Win32Platform {
 public:
     // Throws PlatformError, with words for the user, when the D2XX library is missing or lacks
     // one of the entry points and `need` says the program cannot do without it.
-    Win32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit,
+    Win32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit, INotices& notices,
                   ModuleDriverNeed need = ModuleDriverNeed::kRequired);
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
@@ -41,10 +42,12 @@ private:
     std::unique_ptr<IReaderDriver> readerDriver_;
     IStatusDisplay& statusDisplay_;
     IDialogToolkit& dialogToolkit_;
+    INotices& notices_;
 };
 
 // The factory of the Windows platform: one call gives every part.
 Win32Platform MakeWin32Platform(IStatusDisplay& statusDisplay, IDialogToolkit& dialogToolkit,
+                                INotices& notices,
                                 ModuleDriverNeed need = ModuleDriverNeed::kRequired);
 
 }  // namespace lk

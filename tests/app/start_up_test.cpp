@@ -38,9 +38,9 @@ public:
         Step("lock");
         return refusal;
     }
-    std::vector<std::string> OpenPlatform(const Settings&) override {
+    void OpenPlatform(const Settings&) override {
         Step("platform");
-        return {"typing through the simulated desktop", "it has no windows to find"};
+        sim.notices.Report({NoticeKind::kRouteChosen, "typing through the simulated desktop"});
     }
     void MakeToolkit() override { Step("toolkit"); }
     Platform Parts() override {
@@ -75,8 +75,6 @@ private:
 
 class StartUpTest : public ::testing::Test {
 protected:
-    void TearDown() override { theApp.SetNoticeSink(nullptr); }
-
     int Run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "larkspur");
         std::vector<const char*> argv;
@@ -93,17 +91,18 @@ protected:
 using Steps = std::vector<std::string>;
 
 TEST_F(StartUpTest, TheLockComesBeforeThePlatformAndTheToolkitAfterIt) {
-    hooks.duringLoop = [] { theApp.Tell("the reader is gone"); };
+    hooks.duringLoop = [] { ReportNotice({NoticeKind::kReadNotTyped, "the reader is gone"}); };
     EXPECT_EQ(Run({}), 5);
     EXPECT_EQ(hooks.steps,
               (Steps{"options", "settings", "lock", "platform", "toolkit", "parts", "loop"}));
-    // The platform's lines, then what the application tells while it runs: all notices.
-    const std::vector<std::pair<Message, std::string>> expected = {
-        {Message::kNotice, "typing through the simulated desktop"},
-        {Message::kNotice, "it has no windows to find"},
-        {Message::kNotice, "the reader is gone"},
-    };
-    EXPECT_EQ(hooks.told, expected);
+    // What the platform and the application report while they run goes to the notices, not to
+    // the start-up's messages.
+    EXPECT_EQ(hooks.sim.notices.Reported(),
+              (std::vector<Notice>{
+                  {NoticeKind::kRouteChosen, "typing through the simulated desktop"},
+                  {NoticeKind::kReadNotTyped, "the reader is gone"},
+              }));
+    EXPECT_TRUE(hooks.told.empty());
 }
 
 TEST_F(StartUpTest, ASecondInstanceIsRefusedBeforeItOpensAnything) {

@@ -22,9 +22,10 @@ TEST(ScopedPlatform, RefusesAPlatformWithoutAPartNamingEveryMissingOne) {
     } catch (const PlatformError& error) {
         EXPECT_EQ(std::string(error.what()), "the platform has no keyboard, status display");
     }
-    EXPECT_EQ(MissingParts(Platform{}),
-              (std::vector<std::string>{"keyboard", "window services", "clock", "reader driver",
-                                        "status display", "dialog toolkit", "smart card"}));
+    EXPECT_EQ(
+        MissingParts(Platform{}),
+        (std::vector<std::string>{"keyboard", "window services", "clock", "reader driver",
+                                  "status display", "dialog toolkit", "smart card", "notices"}));
     EXPECT_TRUE(MissingParts(sim.Parts()).empty());
 }
 
@@ -39,6 +40,7 @@ TEST(ScopedPlatform, TheSeamsReachTheInstalledPartsAndANestedPlatformGivesThemBa
         keybd_event('A', 0x1E, KEYEVENTF_EXTENDEDKEY, 0);
         EXPECT_EQ(&ReaderDriver(), &inner.reader);
         EXPECT_EQ(&DialogToolkitSlot::Get(), &inner.toolkit);
+        ReportNotice({NoticeKind::kRouteLost, "inner"});
     }
     Sleep(7);
     ShowStatusText("outer");
@@ -49,6 +51,8 @@ TEST(ScopedPlatform, TheSeamsReachTheInstalledPartsAndANestedPlatformGivesThemBa
     EXPECT_EQ(inner.keyboard.Events().size(), 1u);
     EXPECT_TRUE(outer.keyboard.Events().empty());
     EXPECT_EQ(&ReaderDriver(), &outer.reader);
+    EXPECT_EQ(inner.notices.Texts(NoticeKind::kRouteLost), std::vector<std::string>{"inner"});
+    EXPECT_TRUE(outer.notices.Reported().empty());
 }
 
 TEST(ScopedPlatform, TheSimulatedPlatformRunsOnTheClockAndTakesThePartsItIsGiven) {

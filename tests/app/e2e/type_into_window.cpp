@@ -16,6 +16,21 @@
 #include "platform/sim/recording_status_display.h"
 #include "platform/sim/scripted_toolkit.h"
 
+namespace {
+
+// What the platform tells, on standard error with the tool's own messages; the route it takes is
+// the run's business, not the tool's.
+class StandardErrorNotices final : public lk::INotices {
+public:
+    void Report(const lk::Notice& notice) override {
+        if (notice.kind != lk::NoticeKind::kRouteChosen && !notice.text.empty()) {
+            std::fprintf(stderr, "type_into_window: %s\n", notice.text.c_str());
+        }
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string title;
     std::string className;
@@ -46,9 +61,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    StandardErrorNotices notices;
     std::unique_ptr<lk::LinuxPlatform> desktop;
     try {
-        desktop = lk::MakeLinuxPlatform({});
+        desktop = lk::MakeLinuxPlatform({}, notices);
     } catch (const lk::PlatformError& error) {
         std::fprintf(stderr, "type_into_window: %s\n", error.what());
         return 2;

@@ -24,14 +24,10 @@ class PollCycleNdef : public BarWindowFixture {
 protected:
     PollCycleNdef() {
         firmware.SetAttached(false);
-        theApp.SetNoticeSink([this](const std::string& text) { notices.push_back(text); });
         smartCard.StartService();
         smartCard.PlugIn(kAcr);
     }
-    ~PollCycleNdef() override {
-        theApp.SetOutputPolicy(OutputPolicy{});
-        theApp.SetNoticeSink(nullptr);
-    }
+    ~PollCycleNdef() override { theApp.SetOutputPolicy(OutputPolicy{}); }
 
     // Presents an NTAG213 holding `message` under `templateText`, and returns what the bar shows
     // once the card was handled; the read log's line is in `logged`.
@@ -70,7 +66,7 @@ protected:
     }
 
     SimSmartCard& smartCard = sim.smartCard;
-    std::vector<std::string> notices;
+    RecordingNotices& notices = sim.notices;
     std::string logged;
 };
 
@@ -87,7 +83,7 @@ TEST_F(PollCycleNdef, TheTextRecordIsTypedExactlyAndNeverAsKeywords) {
               "Gr\xFC\xDF"
               "e \x97 ?? #42\thttps://example.com/a?b=1\t04526A8A3C2180\r");
     EXPECT_NE(logged.find(std::string(",") + kUid + ",typed"), std::string::npos) << logged;
-    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(notices.Reported().empty());
 }
 
 TEST_F(PollCycleNdef, AKeywordWrittenOnTheTagIsTypedAsItsCharacters) {
@@ -129,7 +125,8 @@ TEST_F(PollCycleNdef, ATagWithoutTheRecordOrWithTextThatMayNotBeTypedTypesNothin
         smartCard.TakeAway(kAcr);
     }
     EXPECT_EQ(Typed(), "");
-    EXPECT_EQ(notices.size(), std::size(cases));
+    EXPECT_EQ(notices.Texts(NoticeKind::kReadNotTyped).size(), std::size(cases));
+    EXPECT_EQ(notices.Reported().size(), std::size(cases));
 }
 
 TEST_F(PollCycleNdef, AUidOnlyTemplateSendsTheCardNothingButGetData) {

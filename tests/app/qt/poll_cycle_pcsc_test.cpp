@@ -19,14 +19,8 @@ constexpr const char* kLine = "04A23B1C\r\n";
 
 class PollCyclePcsc : public BarWindowFixture {
 protected:
-    PollCyclePcsc() {
-        firmware.SetAttached(false);
-        theApp.SetNoticeSink([this](const std::string& text) { notices.push_back(text); });
-    }
-    ~PollCyclePcsc() override {
-        theApp.SetOutputPolicy(OutputPolicy{});
-        theApp.SetNoticeSink(nullptr);
-    }
+    PollCyclePcsc() { firmware.SetAttached(false); }
+    ~PollCyclePcsc() override { theApp.SetOutputPolicy(OutputPolicy{}); }
 
     // Lets the window's loop run, and the watch's messages in, until the field shows `text`.
     static bool FieldShows(const std::string& text) {
@@ -39,7 +33,7 @@ protected:
 
     SimSmartCard& smartCard = sim.smartCard;
     std::vector<std::string> fields;
-    std::vector<std::string> notices;
+    RecordingNotices& notices = sim.notices;
 };
 
 TEST_F(PollCyclePcsc, ACardIsTypedOnceAndTheBarNeverSaysNoTq9WhileAReaderIsThere) {
@@ -70,7 +64,7 @@ TEST_F(PollCyclePcsc, ACardIsTypedOnceAndTheBarNeverSaysNoTq9WhileAReaderIsThere
     EXPECT_EQ(fields[1], kLine);
     EXPECT_EQ(fields[2], kLine);
     EXPECT_EQ(fields[3], "Waiting for a card");
-    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(notices.Reported().empty());
 }
 
 TEST_F(PollCyclePcsc, TypingEveryTickFormatsAndTheLogApplyToCardsToo) {
@@ -109,7 +103,8 @@ TEST_F(PollCyclePcsc, PcscAloneLeavesTheModuleAloneAndTellsWhatIsMissing) {
     });
     EXPECT_EQ(fields, std::vector<std::string>{"No PC/SC reader"});
     EXPECT_EQ(Opens(), 0);
-    EXPECT_EQ(notices, std::vector<std::string>{"install pcscd"});
+    EXPECT_EQ(notices.Reported(),
+              (std::vector<Notice>{{NoticeKind::kPortCondition, "install pcscd"}}));
 }
 
 TEST_F(PollCyclePcsc, TheModuleAloneNeverAsksTheSmartCardService) {

@@ -5,9 +5,10 @@
 
 #include <array>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/sim/recording_notices.h"
 #include "platform/xkb/xkb_handles.h"
 #include "platform/xkb/xkb_keymap.h"
 
@@ -129,7 +130,7 @@ protected:
     }
 
     Compositor compositor_;
-    std::ostringstream notices_;
+    RecordingNotices notices_;
 };
 
 struct LayoutCase {
@@ -204,10 +205,10 @@ TEST_F(KeycodeKeyboardTest, ACharacterTheLayoutLacksIsNamedEachTimeAndLeftOut) {
     EXPECT_TRUE(keyboard.TypeCharacter(U'e'));
     EXPECT_FALSE(keyboard.TypeCharacter(U'é'));
     EXPECT_EQ(compositor_.Received(), U"e");
-    const std::string notice =
-        "larkspur: \"é\" is left out: \"English (US)\" has no key for \"é\": add a layout "
-        "that has them\n";
-    EXPECT_EQ(notices_.str(), notice + notice);
+    const Notice notice{NoticeKind::kCharacterMissing,
+                        "\"é\" is left out: \"English (US)\" has no key for \"é\": add a "
+                        "layout that has them"};
+    EXPECT_EQ(notices_.Reported(), (std::vector<Notice>{notice, notice}));
 }
 
 // The keycode routes as their layout sources see the compositor: KWin's fake input asks KWin
@@ -255,7 +256,7 @@ TEST_F(KeycodeKeyboardTest, EveryRouteTypesTheExactIdOrNothingOnEveryLayout) {
             }
             compositor.TellsGroup(kRoutes[route].tellsGroup);
             compositor.Switches(kRoutes[route].switches);
-            std::ostringstream notices;
+            RecordingNotices notices;
             KeycodeKeyboard keyboard(
                 compositor, compositor,
                 {.eventSpacing = std::chrono::microseconds{0}, .notices = &notices});
@@ -268,7 +269,8 @@ TEST_F(KeycodeKeyboardTest, EveryRouteTypesTheExactIdOrNothingOnEveryLayout) {
             // The user's layout is as it was.
             EXPECT_EQ(compositor.ActiveGroup(), exactCase.group);
             if (!refusal.empty()) {
-                EXPECT_NE(notices.str().find(refusal), std::string::npos);
+                EXPECT_EQ(notices.Texts(NoticeKind::kCharacterMissing),
+                          std::vector<std::string>{"a text was not typed: " + refusal});
             }
         }
     }

@@ -13,10 +13,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/serial/port_holders.h"
+#include "platform/sim/recording_notices.h"
 #include "tests/support/scratch_folder.h"
 
 namespace lk {
@@ -59,46 +60,50 @@ protected:
         ASSERT_EQ(held, 'y');
     }
 
-    // The lines told so far, and forgets them.
-    std::vector<std::string> TakeLines() {
-        std::vector<std::string> lines;
-        std::string line;
-        std::istringstream text(out_.str());
-        while (std::getline(text, line)) {
-            lines.push_back(line);
-        }
-        out_.str("");
-        return lines;
+    // The notices told so far, and forgets them.
+    std::vector<Notice> TakeNotices() {
+        std::vector<Notice> told = notices_.Reported();
+        notices_.Clear();
+        return told;
+    }
+    // The text of the one notice told so far.
+    std::string Told() const {
+        const std::vector<Notice> told = notices_.Reported();
+        return told.size() == 1 ? told[0].text : "";
     }
 
     int master_ = -1;
     std::string port_;
     pid_t holder_ = -1;
-    std::ostringstream out_;
-    PortAccessReport report_{out_, "larkspur"};
+    RecordingNotices notices_;
+    PortAccessReport report_{notices_};
 };
 
 TEST_F(PortAccessReportTest, EachConditionIsToldOnceUntilThePortOpens) {
     for (int tick = 0; tick < 3; ++tick) {
         report_.OnOpenFailed(port_, EIO);
     }
-    auto lines = TakeLines();
-    ASSERT_EQ(lines.size(), 1U);
-    EXPECT_EQ(lines[0], "larkspur: cannot open the reader's port " + port_ +
-                            ": Input/output error. Larkspur tries again every second.");
+    auto told = TakeNotices();
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told[0], (Notice{NoticeKind::kPortCondition,
+                               "cannot open the reader's port " + port_ +
+                                   ": Input/output error. Larkspur tries again every second.",
+                               Notice::Phase::kBegun}));
 
     report_.OnOpenFailed(port_, ENOENT);
     report_.OnOpenFailed(port_, ENOENT);
-    EXPECT_EQ(TakeLines().size(), 1U) << "a new condition is told once";
+    EXPECT_EQ(TakeNotices().size(), 1U) << "a new condition is told once";
 
     report_.OnOpened(port_);
     report_.OnOpened(port_);
-    lines = TakeLines();
-    ASSERT_EQ(lines.size(), 1U);
-    EXPECT_EQ(lines[0], "larkspur: the reader's port " + port_ + " is open now.");
+    told = TakeNotices();
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told[0],
+              (Notice{NoticeKind::kPortCondition, "the reader's port " + port_ + " is open now.",
+                      Notice::Phase::kOver}));
 
     report_.OnOpenFailed(port_, ENOENT);
-    EXPECT_EQ(TakeLines().size(), 1U) << "the same condition again after an open is news";
+    EXPECT_EQ(TakeNotices().size(), 1U) << "the same condition again after an open is news";
 }
 
 TEST_F(PortAccessReportTest, NoPermissionSaysWhichGroupToJoinOrThatNoGroupHelps) {
@@ -130,9 +135,9 @@ TEST_F(PortAccessReportTest, NoPermissionSaysWhichGroupToJoinOrThatNoGroupHelps)
     for (const Case& c : cases) {
         ASSERT_EQ(chmod(port.c_str(), c.mode), 0);
         report_.OnOpened(port);
-        TakeLines();
+        TakeNotices();
         report_.OnOpenFailed(port, EACCES);
-        const std::string told = out_.str();
+        const std::string told = Told();
         EXPECT_NE(told.find(": Permission denied."), std::string::npos) << told;
         EXPECT_NE(told.find(c.told), std::string::npos) << std::oct << c.mode << ": " << told;
         EXPECT_EQ(told.find(c.notTold), std::string::npos) << std::oct << c.mode << ": " << told;
@@ -146,7 +151,7 @@ TEST_F(PortAccessReportTest, ABusyPortNamesTheProcessesThatHoldIt) {
     EXPECT_EQ(holders[0].pid, holder_);
 
     report_.OnOpenFailed(port_, EBUSY);
-    const std::string told = out_.str();
+    const std::string told = Told();
     EXPECT_NE(told.find("Device or resource busy"), std::string::npos) << told;
     EXPECT_NE(told.find("It is held by " + holders[0].command + " (process " +
                         std::to_string(holder_) + "). Close that program."),

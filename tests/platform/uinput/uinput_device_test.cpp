@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
+#include "platform/sim/recording_notices.h"
 #include "platform/uinput/keyboard_setup.h"
 #include "platform/uinput/uinput_access.h"
 
@@ -207,7 +207,7 @@ TEST_F(UinputDeviceTest, AFileWithoutRoomLosesTheKeyboardAfterABoundedWait) {
     const char filler[512] = {};
     while (write(pipeEnds[1], filler, sizeof filler) > 0) {
     }
-    std::ostringstream notices;
+    RecordingNotices notices;
     auto options = Quiet();
     options.notices = &notices;
     auto device = UinputDevice::Create(pipeEnds[1], control_, "/dev/uinput", options);
@@ -215,9 +215,11 @@ TEST_F(UinputDeviceTest, AFileWithoutRoomLosesTheKeyboardAfterABoundedWait) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(device->SendKey(KEY_A, true));
     EXPECT_GE(std::chrono::steady_clock::now() - start, options.writeTimeout);
-    EXPECT_EQ(notices.str(),
-              "larkspur: the uinput keyboard (/dev/uinput) took no more keys (no room for 100 "
-              "ms); nothing more can be typed\n");
+    const std::vector<Notice> lost = {
+        {NoticeKind::kRouteLost,
+         "the uinput keyboard (/dev/uinput) took no more keys (no room for 100 ms); nothing more "
+         "can be typed"}};
+    EXPECT_EQ(notices.Reported(), lost);
 
     // Room again: a lost keyboard writes nothing more, and says so once.
     char drained[4096];
@@ -226,22 +228,22 @@ TEST_F(UinputDeviceTest, AFileWithoutRoomLosesTheKeyboardAfterABoundedWait) {
     EXPECT_FALSE(device->SendKey(KEY_A, false));
     EXPECT_EQ(read(pipeEnds[0], drained, sizeof drained), -1);
     EXPECT_EQ(errno, EAGAIN);
-    const std::string told = notices.str();
-    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1);
+    EXPECT_EQ(notices.Reported(), lost);
     close(pipeEnds[0]);
 }
 
 TEST_F(UinputDeviceTest, AFailedWriteLosesTheKeyboard) {
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    std::ostringstream notices;
+    RecordingNotices notices;
     auto options = Quiet();
     options.notices = &notices;
     auto device = UinputDevice::Create(full, control_, "/dev/uinput", options);
     EXPECT_FALSE(device->SendKey(KEY_A, true));
-    EXPECT_EQ(notices.str(),
-              "larkspur: the uinput keyboard (/dev/uinput) took no more keys (No space left on "
-              "device); nothing more can be typed\n");
+    EXPECT_EQ(notices.Reported(),
+              (std::vector<Notice>{{NoticeKind::kRouteLost,
+                                    "the uinput keyboard (/dev/uinput) took no more keys (No "
+                                    "space left on device); nothing more can be typed"}}));
 }
 
 TEST_F(UinputDeviceTest, TheFirstKeyWaitsForTheCompositorToOpenTheNewDevice) {
