@@ -178,8 +178,11 @@ bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
     }
     std::unique_ptr<UinputKeyboard> keyboard;
     try {
-        keyboard =
-            UinputKeyboard::Open(*backends.wayland, path, IsKWin(*backends.wayland), std::cerr);
+        WaylandConnection& connection = *backends.wayland;
+        const auto compositorKeymap = [&connection]() -> std::unique_ptr<ILayoutSource> {
+            return CompositorKeymap::Create(connection);
+        };
+        keyboard = UinputKeyboard::Open(compositorKeymap, path, IsKWin(connection), std::cerr);
     } catch (const UinputError& error) {
         if (forced) {
             throw PlatformError(error.what());
