@@ -1,6 +1,5 @@
 #include "platform/linux/wayland_routes.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -221,9 +220,7 @@ const char* const kFakeInputGrant =
 
 // KWin announces Plasma's shell to every client, fake input only to those it grants it.
 bool IsKWin(const WaylandConnection& connection) {
-    const auto& interfaces = connection.interfaces();
-    return std::find(interfaces.begin(), interfaces.end(), "org_kde_plasma_shell") !=
-           interfaces.end();
+    return connection.Find("org_kde_plasma_shell") != nullptr;
 }
 
 }  // namespace lk
