@@ -41,6 +41,8 @@ const std::vector<KeyboardRouteRow>& KeyboardRoutes() {
                 [](IRouteProbes& probes) { return probes.Announced("org_kde_kwin_fake_input"); },
             .open = [](RouteOpening& opening,
                        bool /*forced*/) { return OpenFakeInput(opening.backends); },
+            .limitation = "a text with a character the keyboard layouts have no key for is not "
+                          "typed, and the character named",
             .absent = std::string("the Wayland compositor grants no fake input "
                                   "(org_kde_kwin_fake_input): ") +
                       kFakeInputGrant,
@@ -67,6 +69,8 @@ const std::vector<KeyboardRouteRow>& KeyboardRoutes() {
                 },
             .open = [](RouteOpening& opening,
                        bool /*forced*/) { return OpenRemoteDesktop(opening.backends); },
+            .limitation =
+                "GNOME offers no window list to other programs: window targeting finds no window",
             .absent = "the session bus offers neither the desktop portal's remote desktop "
                       "(org.freedesktop.portal.RemoteDesktop) nor mutter's "
                       "(org.gnome.Mutter.RemoteDesktop)",

@@ -40,6 +40,9 @@ struct KeyboardRouteRow {
     // PlatformError when the way is there but cannot work, and where the row has no `absent`
     // text, when `forced` and the way is not there.
     bool (*open)(RouteOpening& opening, bool forced) = nullptr;
+    // What the route cannot do wherever it is taken, for the user; its opener adds what it finds
+    // missing (a window list, lock lights).
+    std::string limitation{};
     // Forced, and the way is not there.
     std::string absent{};
     // Forced, and the compositor does not answer; empty where the opener says so itself.

@@ -39,8 +39,10 @@ std::unique_ptr<LinuxPlatform> MakeLinuxPlatform(const LinuxPlatformOptions& opt
     SessionProbes probes(backends->wayland);
     RouteOpening opening{.backends = *backends, .options = options, .probes = probes};
     const std::string withheld = OpenKeyboardRoute(
-        options.keyboard, probes,
-        [&opening](const KeyboardRouteRow& row, bool forced) { return row.open(opening, forced); });
+        options.keyboard, probes, [&opening](const KeyboardRouteRow& row, bool forced) {
+            opening.backends.limitation = row.limitation;
+            return row.open(opening, forced);
+        });
     if (!withheld.empty()) {
         backends->limitation += "; " + withheld;
     }
