@@ -54,12 +54,7 @@ public:
                                                    "unknown keyboard backend '" + name + "'");
                     }
                 },
-                "how keystrokes reach the applications: virtual-keyboard (Wayland, wlroots "
-                "compositors such as sway), fake-input (Wayland, KDE Plasma's KWin), "
-                "remote-desktop (Wayland, GNOME), uinput (any Wayland compositor, through a "
-                "keyboard of our own in the kernel; needs write access to /dev/uinput), xtest "
-                "(X11 or XWayland), or auto (default: the compositor's own way on Wayland, else "
-                "uinput where /dev/uinput is writable, else xtest)")
+                lk::KeyboardRouteHelp())
             ->type_name("NAME");
         commandLine
             .add_option("--sysfs", options_.serial.sysfs,

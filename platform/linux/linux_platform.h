@@ -33,9 +33,11 @@ enum class KeyboardRoute {
     Uinput,
 };
 
-// The route called `name` ("auto", "virtual-keyboard", "fake-input", "remote-desktop", "xtest",
-// "uinput"); false for another name.
+// The route called `name`: "auto", or the name of one in the table of routes
+// (platform/linux/keyboard_routes.h); false for another name.
 bool ParseKeyboardRoute(const std::string& name, KeyboardRoute& route);
+// The help of --keyboard-backend: every route by name, where it works, and what auto does.
+std::string KeyboardRouteHelp();
 
 struct LinuxPlatformOptions {
     // The X display to type into; empty: $DISPLAY.

@@ -1,6 +1,5 @@
 #include "platform/linux/wayland_routes.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -27,6 +26,11 @@ namespace {
 bool XWaylandReachable() {
     const char* display = std::getenv("DISPLAY");
     return display != nullptr && *display != '\0' && XConnection::Open(nullptr) != nullptr;
+}
+
+// Adds to what the user is told the route cannot do, after what its row says.
+void AddLimitation(LinuxPlatform::Backends& backends, const char* text) {
+    backends.limitation.append(backends.limitation.empty() ? "" : "; ").append(text);
 }
 
 // The compositor's keymap, once its seat has a keyboard: mutter makes the keyboard of a remote
@@ -61,9 +65,9 @@ bool OpenVirtualKeyboard(LinuxPlatform::Backends& backends) {
     if (windows->Available()) {
         backends.description += ", windows from the compositor's toplevel list";
     } else {
-        backends.limitation =
-            "the compositor offers no window list (zwlr_foreign_toplevel_manager_v1): window "
-            "targeting finds no window";
+        AddLimitation(backends,
+                      "the compositor offers no window list (zwlr_foreign_toplevel_manager_v1): "
+                      "window targeting finds no window");
     }
     backends.keyboard = std::move(keyboard);
     backends.windows = std::move(windows);
@@ -92,15 +96,12 @@ bool OpenFakeInput(LinuxPlatform::Backends& backends) {
     backends.description =
         "typing through KWin's fake input (org_kde_kwin_fake_input) on the keys of the user's "
         "layout";
-    backends.limitation =
-        "a text with a character the keyboard layouts have no key for is not typed, and the "
-        "character named";
     if (windows->Available()) {
         backends.description += ", windows from Plasma's window list";
     } else {
-        backends.limitation +=
-            "; KWin grants no window list (org_kde_plasma_window_management): window targeting "
-            "finds no window";
+        AddLimitation(backends,
+                      "KWin grants no window list (org_kde_plasma_window_management): window "
+                      "targeting finds no window");
     }
     backends.windows = std::move(windows);
     backends.wayland->StartReading();
@@ -134,15 +135,14 @@ bool OpenRemoteDesktop(LinuxPlatform::Backends& backends) {
               "(org.freedesktop.portal.RemoteDesktop), keys from the compositor's layout"
             : "typing through mutter's remote desktop interface (org.gnome.Mutter.RemoteDesktop), "
               "keys from the compositor's layout";
-    backends.limitation =
-        "GNOME offers no window list to other programs: window targeting finds no window";
     // mutter tells the lock state only to the window with the focus, but lights it on every
     // keyboard of the seat; without a keyboard that has lights, a Caps Lock set by the user
     // stays unknown.
     auto lights = std::make_unique<KeyboardLights>();
     if (!lights->Lit()) {
-        backends.limitation +=
-            "; no keyboard with lock lights shows the lock state, so Caps Lock must be off";
+        AddLimitation(
+            backends,
+            "no keyboard with lock lights shows the lock state, so Caps Lock must be off");
     }
     backends.lights = std::move(lights);
     backends.layout =
@@ -178,7 +178,11 @@ bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
     }
     std::unique_ptr<UinputKeyboard> keyboard;
     try {
-        keyboard = UinputKeyboard::Open(*backends.wayland, path, IsKWin(*backends.wayland),
+        WaylandConnection& connection = *backends.wayland;
+        const auto compositorKeymap = [&connection]() -> std::unique_ptr<ILayoutSource> {
+            return CompositorKeymap::Create(connection);
+        };
+        keyboard = UinputKeyboard::Open(compositorKeymap, path, IsKWin(connection),
                                         backends.notices);
     } catch (const UinputError& error) {
         if (forced) {
@@ -201,9 +205,10 @@ bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
     if (windows->Available()) {
         backends.description += ", windows from the compositor's toplevel list";
     } else {
-        backends.limitation =
+        AddLimitation(
+            backends,
             "a uinput keyboard knows no windows, and the compositor offers no window list "
-            "(zwlr_foreign_toplevel_manager_v1): window targeting is not supported";
+            "(zwlr_foreign_toplevel_manager_v1): window targeting is not supported");
     }
     backends.keyboard = std::move(keyboard);
     backends.windows = std::move(windows);
@@ -218,9 +223,7 @@ const char* const kFakeInputGrant =
 
 // KWin announces Plasma's shell to every client, fake input only to those it grants it.
 bool IsKWin(const WaylandConnection& connection) {
-    const auto& interfaces = connection.interfaces();
-    return std::find(interfaces.begin(), interfaces.end(), "org_kde_plasma_shell") !=
-           interfaces.end();
+    return connection.Find("org_kde_plasma_shell") != nullptr;
 }
 
 }  // namespace lk

@@ -1,6 +1,7 @@
 #pragma once
 // The ways of typing into a Wayland compositor's own applications. Each opener fills the
-// platform's keyboard and windows, and what the program tells the user about them, and returns
+// platform's keyboard and windows, and what the program tells the user about them (adding to the
+// limitation its row in the table of routes gives), and returns
 // false when the compositor does not offer its way; an opener throws PlatformError when its way
 // is offered but cannot work.
 

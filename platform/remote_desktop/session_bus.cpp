@@ -31,6 +31,33 @@ std::string SessionBus::UniqueName() const {
     return name;
 }
 
+bool SessionBus::Serves(const char* name) const {
+    constexpr std::chrono::seconds kBusAnswerTime{2};
+    auto owner = NewCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "NameHasOwner");
+    ThrowIfFailed(sd_bus_message_append(owner.get(), "s", name), "asking for a bus name");
+    const BusMessagePtr owned = Call(owner, kBusAnswerTime);
+    int hasOwner = 0;
+    ThrowIfFailed(sd_bus_message_read(owned.get(), "b", &hasOwner), "reading a bus name's owner");
+    if (hasOwner != 0) {
+        return true;
+    }
+    const BusMessagePtr activatable = Call(NewCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                   "org.freedesktop.DBus", "ListActivatableNames"),
+                                           kBusAnswerTime);
+    ThrowIfFailed(sd_bus_message_enter_container(activatable.get(), 'a', "s"),
+                  "reading the bus names started on demand");
+    const char* started = nullptr;
+    int read = 0;
+    while ((read = sd_bus_message_read(activatable.get(), "s", &started)) > 0) {
+        if (std::strcmp(started, name) == 0) {
+            return true;
+        }
+    }
+    ThrowIfFailed(read, "reading the bus names started on demand");
+    return false;
+}
+
 BusMessagePtr SessionBus::NewCall(const char* destination, const char* path, const char* interface,
                                   const char* member) const {
     sd_bus_message* call = nullptr;

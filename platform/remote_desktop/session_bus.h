@@ -41,6 +41,9 @@ public:
     sd_bus* get() const { return bus_; }
     // Our name on the bus (":1.42").
     std::string UniqueName() const;
+    // Whether `name` has an owner on the bus, or the bus starts one when it is called: asked of
+    // the bus itself, so that nothing is started. Throws DBusError.
+    bool Serves(const char* name) const;
 
     // A method call to fill with sd_bus_message_append.
     BusMessagePtr NewCall(const char* destination, const char* path, const char* interface,

@@ -8,22 +8,22 @@
 namespace lk {
 namespace {
 
-// How long the compositor may take to open a new keyboard and tell its keymap.
+// How long the desktop may take to open a new keyboard and tell its keymap.
 constexpr std::chrono::milliseconds kKeymapWait{1500};
 
 }  // namespace
 
-std::unique_ptr<UinputKeyboard> UinputKeyboard::Open(WaylandConnection& connection,
+std::unique_ptr<UinputKeyboard> UinputKeyboard::Open(const LayoutOfDesktop& layout,
                                                      const std::string& path, bool onKWin,
                                                      INotices& notices) {
     // The device first: on a seat without a keyboard of its own (a kiosk with the reader alone)
-    // the compositor has a keymap to tell only once it has taken ours.
+    // the desktop has a keymap to tell only once it has taken ours.
     auto device = UinputDevice::Open(path, UinputDevice::Options{.notices = &notices});
-    auto keymap = CompositorKeymap::Create(connection);
+    auto keymap = layout();
     const auto deadline = std::chrono::steady_clock::now() + kKeymapWait;
     while (keymap == nullptr && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        keymap = CompositorKeymap::Create(connection);
+        keymap = layout();
     }
     if (keymap == nullptr) {
         return nullptr;
@@ -32,7 +32,7 @@ std::unique_ptr<UinputKeyboard> UinputKeyboard::Open(WaylandConnection& connecti
         new UinputKeyboard(std::move(keymap), std::move(device), onKWin, notices));
 }
 
-UinputKeyboard::UinputKeyboard(std::unique_ptr<CompositorKeymap> keymap,
+UinputKeyboard::UinputKeyboard(std::unique_ptr<ILayoutSource> keymap,
                                std::unique_ptr<UinputDevice> device, bool onKWin, INotices& notices)
     : keymap_(std::move(keymap)),
       device_(std::move(device)),

@@ -1,29 +1,34 @@
 #pragma once
 // The keyboard of the uinput route: keys from a uinput device of our own, typed on the user's
-// layout as the compositor tells it to our own wl_keyboard, with the lock state from the lights
-// the compositor sets on the device, and the group in force from KWin's keyboard layouts on KDE,
-// from GNOME's input sources where they are kept.
+// layout as the desktop tells it (on Wayland, the compositor to our own wl_keyboard), with the
+// lock state from the lights the desktop sets on the device, and the group in force from KWin's
+// keyboard layouts on KDE, from GNOME's input sources where they are kept.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/keyboard.h"
 #include "platform/keycode/gnome_input_sources.h"
 #include "platform/keycode/keycode_keyboard.h"
+#include "platform/keycode/layout_source.h"
 #include "platform/notices.h"
 #include "platform/uinput/led_layout_source.h"
 #include "platform/uinput/uinput_device.h"
-#include "platform/wayland/compositor_keymap.h"
 
 namespace lk {
 
 class UinputKeyboard final : public IKeyboard {
 public:
-    // Null when the compositor tells no keymap, even after taking the new keyboard. Throws
-    // UinputError when the device cannot be made. `connection` must outlive the keyboard; `onKWin`
-    // says whose desktop service tells the active layout; `notices` hears of characters and texts
+    // The user's layout as the desktop tells it; null while it tells none.
+    using LayoutOfDesktop = std::function<std::unique_ptr<ILayoutSource>()>;
+
+    // Null when the desktop tells no layout, even after taking the new keyboard: `layout` is
+    // asked again for a moment once the device is there. Throws UinputError when the device
+    // cannot be made. What `layout` returns must not outlive what it reads from; `onKWin` says
+    // whose desktop service tells the active layout; `notices` hears of characters and texts
     // that cannot be typed and of the loss of the device.
-    static std::unique_ptr<UinputKeyboard> Open(WaylandConnection& connection,
+    static std::unique_ptr<UinputKeyboard> Open(const LayoutOfDesktop& layout,
                                                 const std::string& path, bool onKWin,
                                                 INotices& notices);
     ~UinputKeyboard() override;
@@ -38,11 +43,11 @@ public:
     std::string Untypable(std::u32string_view characters) override;
 
 private:
-    UinputKeyboard(std::unique_ptr<CompositorKeymap> keymap, std::unique_ptr<UinputDevice> device,
+    UinputKeyboard(std::unique_ptr<ILayoutSource> keymap, std::unique_ptr<UinputDevice> device,
                    bool onKWin, INotices& notices);
 
     // In this order: the keyboard lets go of its keys through the device before that goes.
-    std::unique_ptr<CompositorKeymap> keymap_;
+    std::unique_ptr<ILayoutSource> keymap_;
     std::unique_ptr<UinputDevice> device_;
     LedLayoutSource layout_;
     // Around `layout_`, where a desktop service tells the group in force.

@@ -10,6 +10,8 @@
 #include "platform/keycode/key_injector.h"
 #include "platform/wayland/wayland_connection.h"
 
+struct org_kde_kwin_fake_input;
+
 namespace lk {
 
 class FakeInputInjector final : public IKeyInjector {
@@ -19,14 +21,16 @@ public:
     static std::unique_ptr<FakeInputInjector> Create(WaylandConnection& connection);
     FakeInputInjector(const FakeInputInjector&) = delete;
     FakeInputInjector& operator=(const FakeInputInjector&) = delete;
-    ~FakeInputInjector() override = default;
+    ~FakeInputInjector() override;
 
     bool SendKey(unsigned evdevCode, bool down) override;
 
 private:
-    explicit FakeInputInjector(WaylandConnection& connection) : connection_(connection) {}
+    FakeInputInjector(WaylandConnection& connection, org_kde_kwin_fake_input* fakeInput)
+        : connection_(connection), fakeInput_(fakeInput) {}
 
     WaylandConnection& connection_;
+    org_kde_kwin_fake_input* fakeInput_;
 };
 
 }  // namespace lk

@@ -10,9 +10,7 @@ namespace {
 
 void StateChanged(void* data, org_kde_kwin_keystate* /*keyState*/, std::uint32_t key,
                   std::uint32_t state) {
-    if (data != nullptr) {
-        static_cast<KWinLayout*>(data)->OnKeyState(key, state);
-    }
+    static_cast<KWinLayout*>(data)->OnKeyState(key, state);
 }
 
 const org_kde_kwin_keystate_listener kListener = {
@@ -24,19 +22,19 @@ const org_kde_kwin_keystate_listener kListener = {
 KWinLayout::KWinLayout(WaylandConnection& connection, CompositorKeymap& keymap)
     : connection_(connection), keymap_(keymap) {
     const auto lock = connection_.Lock();
-    if (connection_.keyState() != nullptr) {
-        keyState_ = true;
-        org_kde_kwin_keystate_add_listener(connection_.keyState(), &kListener, this);
-        org_kde_kwin_keystate_fetchStates(connection_.keyState());
+    keyState_ = connection_.Bind<org_kde_kwin_keystate>(org_kde_kwin_keystate_interface, 1, 1);
+    if (keyState_ != nullptr) {
+        org_kde_kwin_keystate_add_listener(keyState_, &kListener, this);
+        org_kde_kwin_keystate_fetchStates(keyState_);
         connection_.Roundtrip();
     }
 }
 
 KWinLayout::~KWinLayout() {
-    if (keyState_) {
-        // The key state object is the connection's, and outlives this.
+    if (keyState_ != nullptr) {
+        // Under the lock: the connection's thread may be dispatching its events to this.
         const auto lock = connection_.Lock();
-        org_kde_kwin_keystate_set_user_data(connection_.keyState(), nullptr);
+        org_kde_kwin_keystate_destroy(keyState_);
     }
 }
 
@@ -53,7 +51,7 @@ void KWinLayout::OnKeyState(std::uint32_t key, std::uint32_t state) {
 LayoutState KWinLayout::Current() {
     // Its round trip brings the key state events that came before it, too.
     LayoutState state = keymap_.Current();
-    if (state.keymap == nullptr || !keyState_) {
+    if (state.keymap == nullptr || keyState_ == nullptr) {
         return state;
     }
     const std::uint32_t caps = ModifierMask(state.keymap.get(), XKB_MOD_NAME_CAPS);

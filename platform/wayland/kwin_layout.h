@@ -11,6 +11,8 @@
 #include "platform/wayland/compositor_keymap.h"
 #include "platform/wayland/wayland_connection.h"
 
+struct org_kde_kwin_keystate;
+
 namespace lk {
 
 class KWinLayout final : public ILayoutSource {
@@ -29,7 +31,8 @@ public:
 private:
     WaylandConnection& connection_;
     CompositorKeymap& keymap_;
-    bool keyState_ = false;
+    // Null where KWin does not grant it.
+    org_kde_kwin_keystate* keyState_ = nullptr;
     bool capsLock_ = false;
     bool numLock_ = false;
 };

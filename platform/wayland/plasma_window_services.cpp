@@ -9,6 +9,11 @@ namespace {
 
 using PlasmaWindow = PlasmaWindowServices::PlasmaWindow;
 
+// Windows are announced by identifier from version 13 on; 16 is KWin 5.27's, the last version
+// whose requests and events protocols/plasma-window-management.xml describes.
+constexpr std::uint32_t kPlasmaWindowsFirstVersion = 13;
+constexpr std::uint32_t kPlasmaWindowsLastVersion = 16;
+
 PlasmaWindow& Of(void* data) {
     return *static_cast<PlasmaWindow*>(data);
 }
@@ -95,7 +100,11 @@ const org_kde_plasma_window_management_listener kManagerListener = {
 PlasmaWindowServices::PlasmaWindowServices(WaylandConnection& connection)
     : ListedWindowServices(connection) {
     const auto lock = connection_.Lock();
-    manager_ = connection_.BindPlasmaWindows();
+    // Granted like fake input; it announces every window as soon as it is bound, so it is bound
+    // once the listener is ready.
+    manager_ = connection_.Bind<org_kde_plasma_window_management>(
+        org_kde_plasma_window_management_interface, kPlasmaWindowsFirstVersion,
+        kPlasmaWindowsLastVersion);
     if (manager_ != nullptr) {
         org_kde_plasma_window_management_add_listener(manager_, &kManagerListener, this);
         // The first round trip announces the windows, the second brings what each one is.

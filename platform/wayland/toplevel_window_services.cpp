@@ -10,6 +10,8 @@ namespace {
 using Toplevel = ToplevelWindowServices::Toplevel;
 
 constexpr std::uint32_t kActivatedState = ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED;
+// The last version whose requests and events protocols/ describes.
+constexpr std::uint32_t kToplevelsLastVersion = 3;
 
 void Title(void* data, zwlr_foreign_toplevel_handle_v1* /*handle*/, const char* title) {
     static_cast<Toplevel*>(data)->title = title;
@@ -48,7 +50,10 @@ ToplevelWindowServices::ToplevelWindowServices(WaylandConnection& connection)
         .finished = &ToplevelWindowServices::Finished,
     };
     const auto lock = connection_.Lock();
-    manager_ = connection_.BindToplevels();
+    // The window list announces every window as soon as it is bound: bound once the listener
+    // is ready.
+    manager_ = connection_.Bind<zwlr_foreign_toplevel_manager_v1>(
+        zwlr_foreign_toplevel_manager_v1_interface, 1, kToplevelsLastVersion);
     if (manager_ != nullptr) {
         available_ = true;
         zwlr_foreign_toplevel_manager_v1_add_listener(manager_, &listener, this);

@@ -45,13 +45,18 @@ int KeymapFile(const std::string& text) {
 std::unique_ptr<VirtualKeyboard> VirtualKeyboard::Create(WaylandConnection& connection,
                                                          Pacing pacing, INotices& notices) {
     const auto lock = connection.Lock();
-    if (connection.virtualKeyboards() == nullptr || connection.seat() == nullptr) {
+    if (connection.Find(zwp_virtual_keyboard_manager_v1_interface.name) == nullptr ||
+        connection.seat() == nullptr) {
         return nullptr;
     }
-    zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
-        connection.virtualKeyboards(), connection.seat());
-    std::unique_ptr<VirtualKeyboard> result(
-        new VirtualKeyboard(connection, keyboard, pacing, notices));
+    auto* manager = connection.Bind<zwp_virtual_keyboard_manager_v1>(
+        zwp_virtual_keyboard_manager_v1_interface, 1, 1);
+    zwp_virtual_keyboard_v1* keyboard =
+        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, connection.seat());
+    // The manager has no request of its own but this one, and none that ends it: its proxy
+    // goes, the keyboard stays.
+    zwp_virtual_keyboard_manager_v1_destroy(manager);
+    std::unique_ptr<VirtualKeyboard> result(new VirtualKeyboard(connection, keyboard, pacing, notices));
     // Until the seat has seen a keymap and an event from the keyboard, its first keys can be
     // lost: both go out now, and the compositor handles them before anything is typed.
     result->UploadKeymap();

@@ -8,23 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-
-#include "fake-input-client-protocol.h"
-#include "keystate-client-protocol.h"
-#include "plasma-window-management-client-protocol.h"
-#include "virtual-keyboard-unstable-v1-client-protocol.h"
-#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 namespace lk {
-namespace {
-
-// Windows are announced by identifier from version 13 on; 16 is KWin 5.27's, the last version
-// whose requests and events protocols/plasma-window-management.xml describes.
-constexpr unsigned kPlasmaWindowsFirstVersion = 13;
-constexpr unsigned kPlasmaWindowsLastVersion = 16;
-
-}  // namespace
 
 std::unique_ptr<WaylandConnection> WaylandConnection::Connect(const char* name) {
     wl_display* display = wl_display_connect(name);
@@ -40,8 +25,8 @@ std::unique_ptr<WaylandConnection> WaylandConnection::Connect(const char* name) 
 
 WaylandConnection::WaylandConnection(wl_display* display) : display_(display) {
     static const wl_registry_listener listener = {
-        .global = &WaylandConnection::Global,
-        .global_remove = &WaylandConnection::GlobalRemove,
+        .global = &WaylandConnection::Announced,
+        .global_remove = &WaylandConnection::Withdrawn,
     };
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &listener, this);
@@ -58,15 +43,6 @@ WaylandConnection::~WaylandConnection() {
             close(fd);
         }
     }
-    if (virtualKeyboards_ != nullptr) {
-        zwp_virtual_keyboard_manager_v1_destroy(virtualKeyboards_);
-    }
-    if (fakeInput_ != nullptr) {
-        org_kde_kwin_fake_input_destroy(fakeInput_);
-    }
-    if (keyState_ != nullptr) {
-        org_kde_kwin_keystate_destroy(keyState_);
-    }
     if (seat_ != nullptr) {
         wl_seat_destroy(seat_);
     }
@@ -75,52 +51,39 @@ WaylandConnection::~WaylandConnection() {
     wl_display_disconnect(display_);
 }
 
-void WaylandConnection::Global(void* data, wl_registry* registry, unsigned name,
-                               const char* interface, unsigned version) {
-    auto* self = static_cast<WaylandConnection*>(data);
-    self->interfaces_.emplace_back(interface);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->seat_ == nullptr) {
-        self->seat_ = static_cast<wl_seat*>(
-            wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 1U)));
-    } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
-        self->virtualKeyboards_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
-            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-    } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
-        self->toplevelsName_ = name;
-        self->toplevelsVersion_ = std::min(version, 3U);
-    } else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 &&
-               version >= ORG_KDE_KWIN_FAKE_INPUT_KEYBOARD_KEY_SINCE_VERSION) {
-        self->fakeInput_ = static_cast<org_kde_kwin_fake_input*>(
-            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface,
-                             ORG_KDE_KWIN_FAKE_INPUT_KEYBOARD_KEY_SINCE_VERSION));
-    } else if (std::strcmp(interface, org_kde_kwin_keystate_interface.name) == 0) {
-        self->keyState_ = static_cast<org_kde_kwin_keystate*>(
-            wl_registry_bind(registry, name, &org_kde_kwin_keystate_interface, 1));
-    } else if (std::strcmp(interface, org_kde_plasma_window_management_interface.name) == 0 &&
-               version >= kPlasmaWindowsFirstVersion) {
-        self->plasmaWindowsName_ = name;
-        self->plasmaWindowsVersion_ = std::min(version, kPlasmaWindowsLastVersion);
-    }
+void WaylandConnection::Announced(void* data, wl_registry* /*registry*/, std::uint32_t name,
+                                  const char* interface, std::uint32_t version) {
+    static_cast<WaylandConnection*>(data)->globals_.push_back(
+        Global{.name = name, .interface = interface, .version = version});
 }
 
-org_kde_plasma_window_management* WaylandConnection::BindPlasmaWindows() {
-    if (plasmaWindowsName_ == 0) {
+void WaylandConnection::Withdrawn(void* data, wl_registry* /*registry*/, std::uint32_t name) {
+    auto& globals = static_cast<WaylandConnection*>(data)->globals_;
+    std::erase_if(globals, [name](const Global& global) { return global.name == name; });
+}
+
+const WaylandConnection::Global* WaylandConnection::Find(std::string_view interface) const {
+    const auto found =
+        std::find_if(globals_.begin(), globals_.end(),
+                     [interface](const Global& global) { return global.interface == interface; });
+    return found == globals_.end() ? nullptr : &*found;
+}
+
+void* WaylandConnection::BindGlobal(const wl_interface& interface, std::uint32_t lowest,
+                                    std::uint32_t highest) {
+    const Global* global = Find(interface.name);
+    if (global == nullptr || global->version < lowest) {
         return nullptr;
     }
-    return static_cast<org_kde_plasma_window_management*>(
-        wl_registry_bind(registry_, plasmaWindowsName_, &org_kde_plasma_window_management_interface,
-                         plasmaWindowsVersion_));
+    return wl_registry_bind(registry_, global->name, &interface,
+                            std::min(global->version, highest));
 }
 
-zwlr_foreign_toplevel_manager_v1* WaylandConnection::BindToplevels() {
-    if (toplevelsName_ == 0) {
-        return nullptr;
+wl_seat* WaylandConnection::seat() {
+    if (seat_ == nullptr) {
+        seat_ = Bind<wl_seat>(wl_seat_interface, 1, 1);
     }
-    return static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
-        registry_, toplevelsName_, &zwlr_foreign_toplevel_manager_v1_interface, toplevelsVersion_));
-}
-
-void WaylandConnection::GlobalRemove(void* /*data*/, wl_registry* /*registry*/, unsigned /*name*/) {
+    return seat_;
 }
 
 namespace {

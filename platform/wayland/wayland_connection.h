@@ -1,24 +1,23 @@
 #pragma once
 // A connection of our own to the Wayland compositor, shared by the keyboard and the window
-// services. The compositor keeps sending events (window titles change at any time), and it drops
-// a client that lets them pile up, so a thread of the connection reads them as they come. The
-// listeners run on that thread or on a caller's; every use of the connection's objects happens
-// under Lock().
+// services. It keeps the list of the compositor's globals; each route binds the interfaces it
+// uses from it, so a new route needs nothing of the connection. The compositor keeps sending events
+// (window titles change at any time), and it drops a client that lets them pile up, so a thread of
+// the connection reads them as they come. The listeners run on that thread or on a caller's; every
+// use of the connection's objects happens under Lock().
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 struct wl_display;
+struct wl_interface;
 struct wl_registry;
 struct wl_seat;
-struct org_kde_kwin_fake_input;
-struct org_kde_kwin_keystate;
-struct org_kde_plasma_window_management;
-struct zwp_virtual_keyboard_manager_v1;
-struct zwlr_foreign_toplevel_manager_v1;
 
 namespace lk {
 
@@ -31,23 +30,29 @@ public:
     WaylandConnection(const WaylandConnection&) = delete;
     WaylandConnection& operator=(const WaylandConnection&) = delete;
 
+    // A global the compositor announced: what a route binds its interface from.
+    struct Global {
+        std::uint32_t name;
+        std::string interface;
+        std::uint32_t version;
+    };
+
     wl_display* display() const { return display_; }
-    // The first seat; null when the compositor has none.
-    wl_seat* seat() const { return seat_; }
-    // The globals the routes need, null where the compositor does not offer them.
-    zwp_virtual_keyboard_manager_v1* virtualKeyboards() const { return virtualKeyboards_; }
-    // The window list announces every window as soon as it is bound, so its user binds it once
-    // its listener is ready. Null when the compositor has none. The caller holds the lock.
-    zwlr_foreign_toplevel_manager_v1* BindToplevels();
-    // KWin's fake input, from version 4 on (the first with keys); KWin offers it only to the
-    // programs a desktop entry grants it (X-KDE-Wayland-Interfaces).
-    org_kde_kwin_fake_input* fakeInput() const { return fakeInput_; }
-    // KWin's lock key states, granted the same way.
-    org_kde_kwin_keystate* keyState() const { return keyState_; }
-    // Plasma's window list, granted the same way; bound once, like the toplevels above.
-    org_kde_plasma_window_management* BindPlasmaWindows();
-    // Every interface the compositor announced.
-    const std::vector<std::string>& interfaces() const { return interfaces_; }
+    // The globals the compositor has announced and not withdrawn, in its order. The caller holds
+    // the lock once events are read on the connection's thread.
+    const std::vector<Global>& globals() const { return globals_; }
+    // The first announced global of `interface`; null when there is none.
+    const Global* Find(std::string_view interface) const;
+    // Binds the first announced global of `interface` at its version, up to `highest`; null when
+    // none is announced, or only below `lowest`. The object is the caller's, to destroy. The
+    // caller holds the lock.
+    template <typename Object>
+    Object* Bind(const wl_interface& interface, std::uint32_t lowest, std::uint32_t highest) {
+        return static_cast<Object*>(BindGlobal(interface, lowest, highest));
+    }
+    // The first seat, bound the first time it is asked for and kept for every user; null when
+    // the compositor has none. The caller holds the lock.
+    wl_seat* seat();
 
     std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
     // Sends what is queued and waits until the compositor has handled it, dispatching the events
@@ -63,21 +68,16 @@ private:
     explicit WaylandConnection(wl_display* display);
     void ReadEvents();
 
-    static void Global(void* data, wl_registry* registry, unsigned name, const char* interface,
-                       unsigned version);
-    static void GlobalRemove(void* data, wl_registry* registry, unsigned name);
+    void* BindGlobal(const wl_interface& interface, std::uint32_t lowest, std::uint32_t highest);
+
+    static void Announced(void* data, wl_registry* registry, std::uint32_t name,
+                          const char* interface, std::uint32_t version);
+    static void Withdrawn(void* data, wl_registry* registry, std::uint32_t name);
 
     wl_display* display_;
     wl_registry* registry_ = nullptr;
     wl_seat* seat_ = nullptr;
-    zwp_virtual_keyboard_manager_v1* virtualKeyboards_ = nullptr;
-    unsigned toplevelsName_ = 0;
-    unsigned toplevelsVersion_ = 0;
-    org_kde_kwin_fake_input* fakeInput_ = nullptr;
-    org_kde_kwin_keystate* keyState_ = nullptr;
-    unsigned plasmaWindowsName_ = 0;
-    unsigned plasmaWindowsVersion_ = 0;
-    std::vector<std::string> interfaces_;
+    std::vector<Global> globals_;
 
     // The compositor let the last round trip go unanswered.
     bool silent_ = false;
