@@ -115,27 +115,27 @@ void CLarkspurDlg::StartReaders() {
     m_pPcsc->Start([window] { window->Post(kReaderEventMessage); });
 }
 
-void CLarkspurDlg::StopReaders() {
+void CLarkspurDlg::StopPosting() {
     if (m_pPcsc != nullptr) {
         m_pPcsc->Stop();
+    }
+    if (BarWindowDisplay* display = OwnDisplay()) {
+        display->AttachWindow(nullptr);
     }
 }
 
 void CLarkspurDlg::OnOK() {
-    StopReaders();
+    StopPosting();
     CDialog::OnOK();
 }
 
 void CLarkspurDlg::OnCancel() {
-    StopReaders();
+    StopPosting();
     CDialog::OnCancel();
 }
 
 void CLarkspurDlg::OnDestroy() {
-    StopReaders();
-    if (BarWindowDisplay* display = OwnDisplay()) {
-        display->AttachWindow(nullptr);
-    }
+    StopPosting();
 }
 
 void CLarkspurDlg::OnPaint() {

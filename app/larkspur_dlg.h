@@ -41,7 +41,8 @@ protected:
     const MessageMap* GetMessageMap() const override;
     void DoDataExchange(CDataExchange* pDX) override;
     lk::BOOL OnInitDialog() override;
-    // Each stops the PC/SC watch before the window goes: the watch posts to the window.
+    // Each stops what posts to the window from other threads before the window goes: the PC/SC
+    // watch, and the notices of the display.
     void OnOK() override;
     void OnCancel() override;
     void OnDestroy() override;
@@ -73,7 +74,7 @@ protected:
 
 private:
     void StartReaders();
-    void StopReaders();
+    void StopPosting();
     void UpdateToolTip();
 
     // Nothing assigns the two wait members; they only reach the engine's wait-for-window setting

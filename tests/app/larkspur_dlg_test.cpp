@@ -171,8 +171,10 @@ TEST_F(BarWindowWithItsDisplay, NoticesFromOtherThreadsReachTheTooltipOnlyThroug
             dlg.ShowText("");
             EXPECT_EQ(toolkit.toolTip, "the keyboard route was lost");
             // Many threads at once: the tooltip ends with one thread's last notice.
+            constexpr int kThreads = 8;
             std::vector<std::thread> threads;
-            for (int t = 0; t < 8; ++t) {
+            threads.reserve(kThreads);
+            for (int t = 0; t < kThreads; ++t) {
                 threads.emplace_back([&, t] {
                     for (int n = 0; n < 200; ++n) {
                         display.ShowNotice("thread " + std::to_string(t) + " notice " +
