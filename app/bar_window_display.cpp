@@ -14,3 +14,22 @@ void BarWindowDisplay::RepaintNow() {
         bar->UpdateWindow();
     }
 }
+
+void BarWindowDisplay::ShowNotice(const std::string& text) {
+    // Posted under the lock: the window cannot go between the check and the post.
+    const std::lock_guard lock(m_mutex);
+    m_strNotice = text;
+    if (m_pWindow != nullptr) {
+        m_pWindow->Post(CLarkspurDlg::kNoticeMessage);
+    }
+}
+
+void BarWindowDisplay::AttachWindow(lk::INativeDialog* window) {
+    const std::lock_guard lock(m_mutex);
+    m_pWindow = window;
+}
+
+std::string BarWindowDisplay::LatestNotice() const {
+    const std::lock_guard lock(m_mutex);
+    return m_strNotice;
+}

@@ -1,6 +1,7 @@
 #include "app/larkspur_dlg.h"
 
 #include "app/afx/paint_dc.h"
+#include "app/bar_window_display.h"
 #include "app/larkspur_app.h"
 #include "app/larkspur_resources.h"
 #include "app/resource.h"
@@ -20,6 +21,7 @@ const MessageMap* CLarkspurDlg::ThisMessageMap() {
         MessageMapEntry::QueryDragIcon(&CLarkspurDlg::OnQueryDragIcon),
         MessageMapEntry::Timer(&CLarkspurDlg::OnTimer),
         MessageMapEntry::Message(kReaderEventMessage, &CLarkspurDlg::OnReaderEvents),
+        MessageMapEntry::Message(kNoticeMessage, &CLarkspurDlg::OnNotice),
         MessageMapEntry::Command(IDC_DEFAULT_BUTTON, &CLarkspurDlg::OnDefaultButton),
         MessageMapEntry::Command(IDC_CLOSE_BUTTON, &CLarkspurDlg::OnCloseButton),
     };
@@ -33,19 +35,49 @@ const MessageMap* CLarkspurDlg::GetMessageMap() const {
 
 void CLarkspurDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_DISPLAY, m_strDisplay);
+    DDX_TextUtf8(pDX, IDC_DISPLAY, m_strDisplay);
 }
+
+namespace {
+
+// The bar window's own display, when the platform shows the reader link's texts there.
+BarWindowDisplay* OwnDisplay() {
+    return dynamic_cast<BarWindowDisplay*>(&lk::StatusDisplaySlot::Get());
+}
+
+}  // namespace
 
 void CLarkspurDlg::ShowText(const std::string& text) {
     // Most ticks store the text the field already shows ("No TQ9 Detected" while no reader is
     // attached, "----" while no tag is near); storing and repainting it again changes nothing on
     // screen and would only cost a paint a second.
-    if (text == m_strDisplay && GetDlgItemTextA(IDC_DISPLAY) == text) {
+    if (text == m_strDisplay && GetDlgItemTextUtf8(IDC_DISPLAY) == text) {
         return;
     }
     m_strDisplay = text;
     UpdateData(FALSE);
+    UpdateToolTip();
     UpdateWindow();
+}
+
+void CLarkspurDlg::ShowNotice(const std::string& text) {
+    m_strNotice = text;
+    UpdateToolTip();
+}
+
+void CLarkspurDlg::OnNotice() {
+    if (BarWindowDisplay* display = OwnDisplay()) {
+        ShowNotice(display->LatestNotice());
+    }
+}
+
+// The field is narrow: what it cannot show of a long text, the tooltip does.
+void CLarkspurDlg::UpdateToolTip() {
+    if (m_strNotice.empty() || m_strDisplay.empty()) {
+        SetToolTip(m_strDisplay + m_strNotice);
+    } else {
+        SetToolTip(m_strDisplay + "\n\n" + m_strNotice);
+    }
 }
 
 void CLarkspurDlg::ShowLinkText(const std::string& text) {
@@ -57,6 +89,11 @@ void CLarkspurDlg::ShowLinkText(const std::string& text) {
 
 lk::BOOL CLarkspurDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    if (BarWindowDisplay* display = OwnDisplay()) {
+        display->AttachWindow(Native());
+        m_strNotice = display->LatestNotice();
+    }
+    UpdateToolTip();
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     SetWindowPos(nullptr, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -78,24 +115,27 @@ void CLarkspurDlg::StartReaders() {
     m_pPcsc->Start([window] { window->Post(kReaderEventMessage); });
 }
 
-void CLarkspurDlg::StopReaders() {
+void CLarkspurDlg::StopPosting() {
     if (m_pPcsc != nullptr) {
         m_pPcsc->Stop();
+    }
+    if (BarWindowDisplay* display = OwnDisplay()) {
+        display->AttachWindow(nullptr);
     }
 }
 
 void CLarkspurDlg::OnOK() {
-    StopReaders();
+    StopPosting();
     CDialog::OnOK();
 }
 
 void CLarkspurDlg::OnCancel() {
-    StopReaders();
+    StopPosting();
     CDialog::OnCancel();
 }
 
 void CLarkspurDlg::OnDestroy() {
-    StopReaders();
+    StopPosting();
 }
 
 void CLarkspurDlg::OnPaint() {

@@ -21,12 +21,17 @@ public:
     static constexpr lk::UINT kPollPeriodMs = 1000;
     // Posted by the PC/SC watch's thread when it has queued events.
     static constexpr lk::UINT kReaderEventMessage = WM_APP + 1;
+    // Posted by BarWindowDisplay::ShowNotice, from any thread, when it has a new notice.
+    static constexpr lk::UINT kNoticeMessage = WM_APP + 2;
 
     CLarkspurDlg();
 
-    // Stores `text` as the bar window's text; the field shows it, repainted, before this returns.
+    // Stores `text` (UTF-8) as the bar window's text; the field shows it, elided to fit and
+    // repainted, before this returns. The tooltip shows it whole.
     void ShowText(const std::string& text);
     const std::string& DisplayText() const { return m_strDisplay; }
+    // The latest notice, shown in the tooltip under the text; on this window's thread.
+    void ShowNotice(const std::string& text);
     // A text of the module's reader link. While a PC/SC reader is attached, the module's own
     // absence is no state worth showing, and its texts for that give way.
     void ShowLinkText(const std::string& text);
@@ -36,7 +41,8 @@ protected:
     const MessageMap* GetMessageMap() const override;
     void DoDataExchange(CDataExchange* pDX) override;
     lk::BOOL OnInitDialog() override;
-    // Each stops the PC/SC watch before the window goes: the watch posts to the window.
+    // Each stops what posts to the window from other threads before the window goes: the PC/SC
+    // watch, and the notices of the display.
     void OnOK() override;
     void OnCancel() override;
     void OnDestroy() override;
@@ -47,6 +53,7 @@ protected:
     void OnTimer(lk::UINT_PTR timerId);
     void OnDefaultButton();
     void OnCloseButton();
+    void OnNotice();
 
     // The module's part of the poll cycle.
     void TickModule();
@@ -67,13 +74,15 @@ protected:
 
 private:
     void StartReaders();
-    void StopReaders();
+    void StopPosting();
+    void UpdateToolTip();
 
     // Nothing assigns the two wait members; they only reach the engine's wait-for-window setting
     // while no target window is set, when that setting has no effect.
     std::int32_t m_nWaitOption = 0;
     std::int32_t m_nWaitDelay = 0;
     std::string m_strDisplay;
+    std::string m_strNotice;
     lk::HICON m_hIcon;
     const lk::OutputPolicy& m_policy;
     lk::PresentationFilter m_presentations;

@@ -6,4 +6,8 @@ std::string NoticeLine(const Notice& notice) {
     return notice.text.empty() ? std::string() : "larkspur: " + notice.text;
 }
 
+std::string TooltipWords(const Notice& notice) {
+    return notice.phase == Notice::Phase::kOver ? std::string() : notice.text;
+}
+
 }  // namespace lk

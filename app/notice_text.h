@@ -15,5 +15,8 @@ inline constexpr const char* kNoWindowListText =
 // A notice as one line: the program's name, then the notice's words. Empty for a notice without
 // words, such as a condition that is over without saying so.
 std::string NoticeLine(const Notice& notice);
+// What the bar window's tooltip shows of a notice, under the bar's own name: its words, and
+// nothing once the condition it told of is over.
+std::string TooltipWords(const Notice& notice);
 
 }  // namespace lk

@@ -2,6 +2,7 @@
 // and the reads the PC/SC watch hands over to that thread.
 
 #include <string>
+#include <vector>
 
 #include "app/larkspur_app.h"
 #include "app/larkspur_dlg.h"
@@ -28,6 +29,16 @@ constexpr lk::DWORD kFlashMs = 150;
 
 const char* TextOrNull(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
+}
+
+// The bar's text is UTF-8: the tag's records as written, the template and the ID from their
+// Windows-1252 bytes, each as the keys type it.
+std::string ShownText(const std::vector<CKeystrokeEngine::Piece>& pieces) {
+    std::string shown;
+    for (const CKeystrokeEngine::Piece& piece : pieces) {
+        shown += piece.utf8 ? piece.text : lk::Cp1252ToUtf8(piece.text);
+    }
+    return shown;
 }
 
 }  // namespace
@@ -129,15 +140,11 @@ std::string CLarkspurDlg::TypeRead(const std::string& id, const NdefContent* nde
         ShowText(kNotTypedText + fill.reason);
         return fill.outcome;
     }
-    // The bar's text is Windows-1252, the tag's records UTF-8: what the code page lacks shows
-    // as '?', while the keys type every character.
-    lk::TagValues shown = fill.values;
-    shown.text = lk::Utf8ToCp1252(shown.text);
-    shown.uri = lk::Utf8ToCp1252(shown.uri);
-    const std::string textToType = m_policy.outputTemplate.Expanded(shown);
     // The ID and the tag's records are whatever the card holds: compiled as literal text, a '<'
     // in a forged tag cannot open a keyword and press chords, Windows keys or pauses.
-    CKeystrokeEngine engine(m_policy.outputTemplate.Pieces(fill.values));
+    const std::vector<CKeystrokeEngine::Piece> pieces = m_policy.outputTemplate.Pieces(fill.values);
+    const std::string textToType = ShownText(pieces);
+    CKeystrokeEngine engine(pieces);
     // A record with a character left out or changed is worse than none: the keyboard is asked
     // for every character first, and nothing is typed when one cannot be typed exactly.
     std::u32string characters;

@@ -96,6 +96,27 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     return result;
 }
 
+std::string Cp1252ToUtf8(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char byte : text) {
+        const auto code = static_cast<unsigned char>(byte);
+        const char32_t character = Cp1252ToUnicode(code).value_or(code);
+        if (character < 0x80) {
+            result.push_back(static_cast<char>(character));
+        } else if (character < 0x800) {
+            result.push_back(static_cast<char>(0xC0 | (character >> 6)));
+            result.push_back(static_cast<char>(0x80 | (character & 0x3F)));
+        } else {
+            // Every character of the code page lies in the Basic Multilingual Plane.
+            result.push_back(static_cast<char>(0xE0 | (character >> 12)));
+            result.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
+            result.push_back(static_cast<char>(0x80 | (character & 0x3F)));
+        }
+    }
+    return result;
+}
+
 std::size_t LowerCp1252Text(char* text, std::size_t length) {
     if (text == nullptr) {
         return 0;

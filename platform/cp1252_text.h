@@ -14,6 +14,9 @@ namespace lk {
 std::optional<char32_t> Cp1252ToUnicode(unsigned char byte);
 // The byte of a character, nothing when the code page lacks it.
 std::optional<unsigned char> UnicodeToCp1252(char32_t character);
+// Windows-1252 to UTF-8; the five undefined bytes become the C1 controls of the same value, as
+// the desktop's own conversion does, so that every byte survives.
+std::string Cp1252ToUtf8(std::string_view text);
 // UTF-8 to Windows-1252: a character the code page lacks, or a malformed sequence, becomes '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
 // The lower-case byte of a letter, the byte itself otherwise; the same in every process locale.

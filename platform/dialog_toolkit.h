@@ -20,8 +20,19 @@ public:
     virtual void EndModal(INT_PTR result) = 0;
     // False when the dialog has no control with that id.
     virtual bool SetControlText(int id, const std::string& text) = 0;
-    // Empty when the dialog has no control with that id.
+    // Empty when the dialog has no control with that id. After SetControlTextUtf8, what the
+    // control shows.
     virtual std::string GetControlText(int id) const = 0;
+    // The Unicode path beside the Windows-1252 one: `text` is UTF-8, and the control shows every
+    // character the font can draw as written. A text wider than the control is cut at its end
+    // with an ellipsis ("…"), measured in the control's font, so that its start shows; a text
+    // that fits is shown unchanged. False when the dialog has no control with that id.
+    virtual bool SetControlTextUtf8(int id, const std::string& text) = 0;
+    // The text given to SetControlTextUtf8, whole, or the control's text in UTF-8.
+    virtual std::string GetControlTextUtf8(int id) const = 0;
+    // The window's tooltip, UTF-8, shown while the pointer rests on the window or any of its
+    // controls; lines break at "\n". Empty: no tooltip.
+    virtual void SetToolTip(const std::string& text) = 0;
     // Screen position and size in pixels; SWP_NOMOVE, SWP_NOSIZE and SWP_NOZORDER leave the
     // position, the size or the place in the z-order as they are. Without SWP_NOZORDER the window
     // goes to the top of the z-order.

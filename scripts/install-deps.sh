@@ -26,6 +26,7 @@ test_packages=(
     clang-format clang-tidy                # lint: formatting and static checks in the test command
     shellcheck                             # lint: the shell scripts
     x11-utils imagemagick                  # window checks and screenshots in end-to-end runs
+    fonts-droid-fallback                   # CJK glyphs: the bar window's Unicode text, tests' pictures
     xdotool                                # window activation in end-to-end runs; typing benchmark
     x11-xkb-utils                          # setxkbmap: the layouts in end-to-end runs
     x11-xserver-utils                      # xset: the Caps Lock state in the Wine layout runs

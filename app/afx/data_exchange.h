@@ -19,3 +19,6 @@ public:
 
 // Exchanges `value` with the whole text of control `id`, without validation or length limit.
 void DDX_Text(CDataExchange* pDX, int id, std::string& value);
+// The same for a UTF-8 `value`, through the toolkit's Unicode path: the control shows it elided
+// to fit, and gives it back whole.
+void DDX_TextUtf8(CDataExchange* pDX, int id, std::string& value);

@@ -146,11 +146,35 @@ void CWnd::SetDlgItemTextA(int id, const std::string& text) {
     }
 }
 
+std::string CWnd::GetDlgItemTextUtf8(int id) const {
+    return m_pNative != nullptr ? m_pNative->GetControlTextUtf8(id) : std::string();
+}
+
+void CWnd::SetDlgItemTextUtf8(int id, const std::string& text) {
+    if (m_pNative != nullptr) {
+        m_pNative->SetControlTextUtf8(id, text);
+    }
+}
+
+void CWnd::SetToolTip(const std::string& text) {
+    if (m_pNative != nullptr) {
+        m_pNative->SetToolTip(text);
+    }
+}
+
 void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
     if (pDX->m_bSaveAndValidate) {
         value = pDX->m_pDlgWnd->GetDlgItemTextA(id);
     } else {
         pDX->m_pDlgWnd->SetDlgItemTextA(id, value);
+    }
+}
+
+void DDX_TextUtf8(CDataExchange* pDX, int id, std::string& value) {
+    if (pDX->m_bSaveAndValidate) {
+        value = pDX->m_pDlgWnd->GetDlgItemTextUtf8(id);
+    } else {
+        pDX->m_pDlgWnd->SetDlgItemTextUtf8(id, value);
     }
 }
 

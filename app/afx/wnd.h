@@ -45,6 +45,11 @@ public:
 
     std::string GetDlgItemTextA(int id) const;
     void SetDlgItemTextA(int id, const std::string& text);
+    // The Unicode path, in UTF-8: see INativeDialog::SetControlTextUtf8.
+    std::string GetDlgItemTextUtf8(int id) const;
+    void SetDlgItemTextUtf8(int id, const std::string& text);
+    // The window's tooltip, UTF-8; empty for none.
+    void SetToolTip(const std::string& text);
 
 protected:
     static const MessageMap* ThisMessageMap();

@@ -14,6 +14,7 @@
 #include "app/linux/single_instance.h"
 #include "app/linux/stop_signals.h"
 #include "app/notice_router.h"
+#include "app/notice_text.h"
 #include "app/qt/qt_dialog_toolkit.h"
 #include "app/start_up.h"
 #include "larkspur_version.h"
@@ -131,6 +132,8 @@ private:
     // Where the notices of the platform and of the program go; it outlives the platform.
     lk::NoticeRouter notices_{{
         .terminal = [](const std::string& line) { std::cerr << line << "\n"; },
+        .user = [this](const lk::Notice& notice,
+                       const std::string&) { barWindow_.ShowNotice(lk::TooltipWords(notice)); },
     }};
     std::unique_ptr<lk::LinuxPlatform> desktop_;
     std::optional<lk::QtDialogToolkit> toolkit_;

@@ -29,9 +29,7 @@ INT_PTR QtDialogToolkit::RunModalDialog(const DialogTemplate& dialogTemplate,
     if (window == nullptr) {
         return -1;
     }
-    if (!desktopNote_.empty()) {
-        window->setToolTip(QString::fromStdString(desktopNote_));
-    }
+    window->SetDesktopNote(desktopNote_);
     return window->Run();
 }
 

@@ -25,7 +25,7 @@ public:
     SIZE IconSize() const override;
 
     // What the user should know about the desktop the program types into, shown when the
-    // pointer rests on a window of ours; empty: nothing.
+    // pointer rests on a window of ours, under the window's own tooltip; empty: nothing.
     void SetDesktopNote(std::string note) { desktopNote_ = std::move(note); }
 
 private:

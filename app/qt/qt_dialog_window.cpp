@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimerEvent>
 
 #include "app/qt/ansi_text.h"
 #include "app/qt/dialog_font.h"
+#include "app/qt/elided_text.h"
 
 namespace lk {
 
@@ -51,6 +53,9 @@ std::unique_ptr<QtDialogWindow> QtDialogWindow::Create(const DialogTemplate& dia
         flags |= Qt::FramelessWindowHint;
     }
     window->setWindowFlags(flags);
+    // The window is seldom active (it leaves the focus where the program types), and Qt shows
+    // tooltips only over the active window unless asked.
+    window->setAttribute(Qt::WA_AlwaysShowToolTips);
     window->setWindowTitle(AnsiToQString(dialogTemplate.caption));
 
     const QFont font = DialogFontOf(dialogTemplate);
@@ -144,6 +149,7 @@ bool QtDialogWindow::SetControlText(int id, const std::string& text) {
     if (found == controls_.end()) {
         return false;
     }
+    wholeTexts_.erase(id);
     if (auto* edit = qobject_cast<QLineEdit*>(found->second)) {
         edit->setText(AnsiToQString(text));
         // A new text is shown from its start.
@@ -152,6 +158,62 @@ bool QtDialogWindow::SetControlText(int id, const std::string& text) {
         button->setText(AnsiToQString(text));
     }
     return true;
+}
+
+bool QtDialogWindow::SetControlTextUtf8(int id, const std::string& text) {
+    const auto found = controls_.find(id);
+    if (found == controls_.end()) {
+        return false;
+    }
+    const QString whole = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (auto* edit = qobject_cast<QLineEdit*>(found->second)) {
+        wholeTexts_[id] = whole;
+        edit->setText(ElidedToFit(*edit, whole));
+        edit->setCursorPosition(0);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(found->second)) {
+        wholeTexts_.erase(id);
+        button->setText(whole);
+    }
+    return true;
+}
+
+std::string QtDialogWindow::GetControlTextUtf8(int id) const {
+    if (const auto whole = wholeTexts_.find(id); whole != wholeTexts_.end()) {
+        return whole->second.toStdString();
+    }
+    const auto found = controls_.find(id);
+    if (found == controls_.end()) {
+        return {};
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(found->second)) {
+        return edit->text().toStdString();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(found->second)) {
+        return button->text().toStdString();
+    }
+    return {};
+}
+
+void QtDialogWindow::SetToolTip(const std::string& text) {
+    toolTipText_ = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    ShowToolTip();
+}
+
+void QtDialogWindow::SetDesktopNote(const std::string& note) {
+    desktopNote_ = QString::fromUtf8(note.data(), static_cast<qsizetype>(note.size()));
+    ShowToolTip();
+}
+
+void QtDialogWindow::ShowToolTip() {
+    QString text = toolTipText_;
+    if (!text.isEmpty() && !desktopNote_.isEmpty()) {
+        text += QStringLiteral("\n\n");
+    }
+    text += desktopNote_;
+    // The controls have none of their own, so the window's shows over them too. Written out as
+    // rich text, so that a text read from a tag that looks like markup ("<b>", "<img ...>") shows
+    // as it is written, and a long one wraps.
+    setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text));
 }
 
 std::string QtDialogWindow::GetControlText(int id) const {

@@ -22,10 +22,15 @@ public:
 
     // Runs the dialog: init, show, message loop until EndModal. Returns EndModal's result.
     INT_PTR Run();
+    // Shown in the tooltip under the text SetToolTip gives; empty: nothing.
+    void SetDesktopNote(const std::string& note);
 
     void EndModal(INT_PTR result) override;
     bool SetControlText(int id, const std::string& text) override;
     std::string GetControlText(int id) const override;
+    bool SetControlTextUtf8(int id, const std::string& text) override;
+    std::string GetControlTextUtf8(int id) const override;
+    void SetToolTip(const std::string& text) override;
     bool SetWindowPos(int x, int y, int cx, int cy, UINT flags) override;
     bool StartTimer(UINT_PTR id, UINT milliseconds) override;
     bool StopTimer(UINT_PTR id) override;
@@ -46,10 +51,15 @@ private:
     bool BuildControls(DialogBaseUnits base);
     void SendCommand(int id);
     QWidget* FirstTabStop() const;
+    void ShowToolTip();
 
     const DialogTemplate& template_;
     IDialogEvents& events_;
     std::map<int, QWidget*> controls_;
+    // The texts given to SetControlTextUtf8, whole, while their controls show them elided.
+    std::map<int, QString> wholeTexts_;
+    QString toolTipText_;
+    QString desktopNote_;
     int defaultButtonId_ = IDOK;
     // Layer timer id to Qt timer id, and back.
     std::map<UINT_PTR, int> timers_;

@@ -9,6 +9,7 @@
 #include "app/afx/win_app.h"
 #include "app/bar_window_display.h"
 #include "app/notice_router.h"
+#include "app/notice_text.h"
 #include "app/start_up.h"
 #include "app/win32/autostart.h"
 #include "app/win32/notice_boxes.h"
@@ -133,8 +134,11 @@ private:
     // Where the notices of the platform and of the program go; both outlive the platform.
     lk::NoticeBoxes noticeBoxes_;
     lk::NoticeRouter notices_{{
-        .user = [this](const lk::Notice& notice,
-                       const std::string& line) { noticeBoxes_.Show(notice, line); },
+        .user =
+            [this](const lk::Notice& notice, const std::string& line) {
+                noticeBoxes_.Show(notice, line);
+                barWindow_.ShowNotice(lk::TooltipWords(notice));
+            },
     }};
     std::optional<Desktop> desktop_;
 };

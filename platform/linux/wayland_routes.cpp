@@ -182,8 +182,8 @@ bool OpenUinput(LinuxPlatform::Backends& backends, bool forced) {
         const auto compositorKeymap = [&connection]() -> std::unique_ptr<ILayoutSource> {
             return CompositorKeymap::Create(connection);
         };
-        keyboard = UinputKeyboard::Open(compositorKeymap, path, IsKWin(connection),
-                                        backends.notices);
+        keyboard =
+            UinputKeyboard::Open(compositorKeymap, path, IsKWin(connection), backends.notices);
     } catch (const UinputError& error) {
         if (forced) {
             throw PlatformError(error.what());

@@ -30,7 +30,10 @@ public:
     bool focusFirstTabStop = false;
     bool destroyed = false;
     std::vector<std::string> log;
+    // Each control's text as the layer set it: Windows-1252 or, through SetControlTextUtf8,
+    // UTF-8. Nothing is elided: this toolkit has no font to measure with.
     std::map<int, std::string> texts;
+    std::string toolTip;
     std::map<UINT_PTR, UINT> timers;
     std::vector<Position> positions;
     int erases = 0;
@@ -72,6 +75,11 @@ public:
         const auto found = texts.find(id);
         return found == texts.end() ? std::string() : found->second;
     }
+    bool SetControlTextUtf8(int id, const std::string& text) override {
+        return SetControlText(id, text);
+    }
+    std::string GetControlTextUtf8(int id) const override { return GetControlText(id); }
+    void SetToolTip(const std::string& text) override { toolTip = text; }
     bool SetWindowPos(int x, int y, int cx, int cy, UINT flags) override {
         positions.push_back({x, y, cx, cy, flags});
         return true;

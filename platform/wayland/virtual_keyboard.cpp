@@ -56,7 +56,8 @@ std::unique_ptr<VirtualKeyboard> VirtualKeyboard::Create(WaylandConnection& conn
     // The manager has no request of its own but this one, and none that ends it: its proxy
     // goes, the keyboard stays.
     zwp_virtual_keyboard_manager_v1_destroy(manager);
-    std::unique_ptr<VirtualKeyboard> result(new VirtualKeyboard(connection, keyboard, pacing, notices));
+    std::unique_ptr<VirtualKeyboard> result(
+        new VirtualKeyboard(connection, keyboard, pacing, notices));
     // Until the seat has seen a keymap and an event from the keyboard, its first keys can be
     // lost: both go out now, and the compositor handles them before anything is typed.
     result->UploadKeymap();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/bar_window_display.h"
 #include "app/larkspur_app.h"
 #include "app/larkspur_dlg.h"
 #include "app/larkspur_resources.h"
@@ -123,6 +125,80 @@ TEST_F(BarWindowOnScriptedToolkit, InitInstanceRunsTheBarWindowAsMainWindowAndRe
     EXPECT_TRUE(barWindowIsMainWindow);
     EXPECT_TRUE(toolkit.destroyed);
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+// The bar window with its own display, as the programs run it: notices reach its tooltip.
+class BarWindowWithItsDisplay : public ::testing::Test {
+protected:
+    BarWindowDisplay display;
+    lk::SimPlatform sim = lk::MakeSimPlatform({.statusDisplay = &display});
+    ScriptedToolkit& toolkit = sim.toolkit;
+    const lk::ScopedPlatform platform{sim.Parts()};
+};
+
+TEST_F(BarWindowWithItsDisplay, TheFieldGetsTheTextAsWrittenAndTheTooltipShowsItWhole) {
+    CLarkspurDlg dlg;
+    const std::string text =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x80\x94 \xE6\x9D\xB1\xE4\xBA\xAC #42";
+    toolkit.script = {[&](lk::IDialogEvents&) {
+        EXPECT_EQ(toolkit.toolTip, "--- NO DATA ---");
+        dlg.ShowText(text);
+        EXPECT_EQ(toolkit.texts[IDC_DISPLAY], text);
+        EXPECT_EQ(toolkit.toolTip, text);
+        dlg.ShowText("");
+        EXPECT_EQ(toolkit.toolTip, "");
+    }};
+    dlg.DoModal();
+}
+
+TEST_F(BarWindowWithItsDisplay, NoticesFromOtherThreadsReachTheTooltipOnlyThroughAPostedMessage) {
+    display.ShowNotice("told before the window");
+    CLarkspurDlg dlg;
+    const std::string line = "E00401508A3C217F\r\n";
+    toolkit.script = {
+        [&](lk::IDialogEvents&) {
+            EXPECT_EQ(toolkit.toolTip, "--- NO DATA ---\n\ntold before the window");
+            std::thread([&] { display.ShowNotice("the keyboard route was lost"); }).join();
+            // Not touched from the other thread: the window takes it on its own.
+            EXPECT_EQ(toolkit.toolTip, "--- NO DATA ---\n\ntold before the window");
+        },
+        ScriptedToolkit::DeliverPosted(toolkit),
+        [&](lk::IDialogEvents&) {
+            EXPECT_EQ(toolkit.toolTip, "--- NO DATA ---\n\nthe keyboard route was lost");
+            dlg.ShowText(line);
+            EXPECT_EQ(toolkit.toolTip, line + "\n\nthe keyboard route was lost");
+            dlg.ShowText("");
+            EXPECT_EQ(toolkit.toolTip, "the keyboard route was lost");
+            // Many threads at once: the tooltip ends with one thread's last notice.
+            constexpr int kThreads = 8;
+            std::vector<std::thread> threads;
+            threads.reserve(kThreads);
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back([&, t] {
+                    for (int n = 0; n < 200; ++n) {
+                        display.ShowNotice("thread " + std::to_string(t) + " notice " +
+                                           std::to_string(n));
+                    }
+                });
+            }
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+        },
+        ScriptedToolkit::DeliverPosted(toolkit),
+    };
+    dlg.DoModal();
+    EXPECT_TRUE(toolkit.toolTip.starts_with("thread ") && toolkit.toolTip.ends_with(" notice 199"))
+        << toolkit.toolTip;
+
+    // The window has gone: the next notice waits for the next window.
+    display.ShowNotice("told after the window");
+    CLarkspurDlg next;
+    toolkit.script = {ScriptedToolkit::DeliverPosted(toolkit), [&](lk::IDialogEvents&) {
+                          EXPECT_EQ(toolkit.toolTip, "--- NO DATA ---\n\ntold after the window");
+                      }};
+    next.DoModal();
 }
 
 }  // namespace

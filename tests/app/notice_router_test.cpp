@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/notice_text.h"
 #include "platform/sim/recording_notices.h"
 
 namespace lk {
@@ -103,6 +104,17 @@ TEST(NoticeRouter, AConditionOverWithoutWordsReachesOnlyWhatShowsItsBeginning) {
     router.Report({NoticeKind::kRouteLost, ""});
     EXPECT_TRUE(told.terminal.empty());
     EXPECT_EQ(told.user.size(), 1U);
+}
+
+TEST(NoticeText, TheTooltipKeepsAConditionsWordsUntilItIsOver) {
+    const std::string busy = "the Velmor-TQ9 reader is plugged in, but another program is using it";
+    EXPECT_EQ(TooltipWords({NoticeKind::kPortCondition, busy, Notice::Phase::kBegun}), busy);
+    EXPECT_EQ(TooltipWords({NoticeKind::kPortCondition, "it is open now", Notice::Phase::kOver}),
+              "");
+    EXPECT_EQ(TooltipWords({NoticeKind::kRouteLost, "the session ended"}), "the session ended");
+    // The tooltip is under the bar's own name: the words come without the program's.
+    EXPECT_EQ(NoticeLine({NoticeKind::kRouteLost, "the session ended"}),
+              "larkspur: the session ended");
 }
 
 TEST(NoticeRouter, AProgramWithoutADestinationLosesNothingElse) {

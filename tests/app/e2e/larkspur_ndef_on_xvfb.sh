@@ -6,15 +6,19 @@
 #     and selects a Type 4 tag's NDEF application);
 #   - a Text record typed exactly with the template {text}, on US and German layouts, from a
 #     Type 2 and from a Type 4 tag; a URI record with {uri};
+#   - the bar window shows that text as written, as the same toolkit draws it (its picture beside
+#     show_bar_state's), and its tooltip appears where the pointer rests on it; a text too long
+#     for it typed whole and shown cut with an ellipsis;
 #   - crafted text: a keyword's spelling typed literally; U+202E and a line feed refused, with
 #     nothing typed and the character named;
 #   - a tag without the record the template asks for, and damaged tags: nothing typed, and the
 #     read log says no-record for the first.
-# Usage: larkspur_ndef_on_xvfb.sh <larkspur> <larkspur-emulator> <recording_client> <output directory>
+# Usage: larkspur_ndef_on_xvfb.sh <larkspur> <larkspur-emulator> <recording_client> <show_bar_state>
+#                                 <output directory>
 # shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 
-larkspur=$1 emulator=$2 recorder=$3 out=$4
+larkspur=$1 emulator=$2 recorder=$3 show_bar=$4 out=$5
 
 fail() {
     echo "FAIL: $*" >&2
@@ -102,6 +106,40 @@ wait_for 50 eval '[[ $(scripted "00 a4 04 00 07 d2 76 00 00 85 01 01 00") == *"<
     fail "SELECT of the NDEF application through pcscd: $(scripted "00 a4 04 00 07 d2 76 00 00 85 01 01 00")"
 take_away
 
+echo "--- the pictures of the bar window with the text"
+# reference NAME TEXT [SHOWN] draws the bar window showing TEXT with show_bar_state into
+# $out/reference-NAME.png; its field shows SHOWN, by default TEXT.
+reference() {
+    local name=$1 text=$2 shown=${3:-$2}
+    "$show_bar" text "$text" >"$out/reference-$name.out" 2>&1 &
+    local pid=$!
+    # shellcheck disable=SC2016  # expanded by eval, at each try
+    wait_for 100 eval '[[ $(<"$out/reference-$name.out") == *"bar window: $shown"* ]]' ||
+        fail "show_bar_state did not show '$shown': $(cat "$out/reference-$name.out")"
+    sleep 0.5
+    import -window "$(bar_window)" "$out/reference-$name.png"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    wait_for 50 eval '! bar_present' || fail "the reference bar window stayed"
+}
+# The text as written, and as a bar window limited to Windows-1252 showed it.
+reference text "$text"
+reference cp1252 'Grüße — ?? #42'
+# A text too long for the field: its start, cut with an ellipsis.
+long='Part 4711-A, shelf 12, row 3, building East, second floor'
+reference long "$long" 'Part 4711-A, shelf'
+[[ $(<"$out/reference-long.out") == *'…' ]] ||
+    fail "the long text is not cut with an ellipsis: $(cat "$out/reference-long.out")"
+# Whether the real bar window looks as the reference $1.
+bar_shows() {
+    import -window "$(bar_window)" "$out/bar-now.png" 2>/dev/null &&
+        [[ $(compare -metric AE "$out/bar-now.png" "$out/reference-$1.png" null: 2>&1) == 0 ]]
+}
+[[ $(compare -metric AE "$out/reference-text.png" "$out/reference-cp1252.png" null: 2>&1) != 0 ]] ||
+    fail "the text looks as its Windows-1252 form: no font draws its characters"
+# Whether a window of larkspur's besides the bar, its tooltip, is on screen.
+tooltip_shown() { (($(xdotool search --onlyvisible --class larkspur 2>/dev/null | wc -l) > 1)); }
+
 echo "--- a Text record typed exactly, on US and German layouts, from Type 2 and Type 4 tags"
 start_larkspur text "{text}"
 sofar=
@@ -111,12 +149,27 @@ for layout in us de; do
         present "ndef-type $type" "ndef-text $text"
         sofar+=$text
         expect_typed "$sofar"
-        # The bar with the text, while the tag is still there.
-        if [[ $layout == de && $type == 4 ]]; then import -window root "$out/screenshot-text.png"; fi
+        wait_for 30 bar_shows text || fail "the bar window does not show '$text'"
+        # The bar with the text, while the tag is still there, and its tooltip.
+        if [[ $layout == de && $type == 4 ]]; then
+            import -window root "$out/screenshot-text.png"
+            xdotool mousemove --window "$(bar_window)" 20 8
+            wait_for 50 tooltip_shown || fail "no tooltip where the pointer rests on the bar"
+            sleep 0.3
+            import -window root "$out/screenshot-tooltip.png"
+            xdotool mousemove 600 400
+        fi
         take_away
     done
 done
 setxkbmap us
+
+echo "--- a text too long for the bar window: typed whole, shown cut"
+present "ndef-type 2" "ndef-text $long"
+sofar+=$long
+expect_typed "$sofar"
+wait_for 30 bar_shows long || fail "the bar window does not show the long text cut to fit"
+take_away
 
 echo "--- crafted text: a keyword's spelling is typed as it is written"
 present "ndef-type 2" "ndef-text <ENTER>{id}<TAB>"

@@ -14,6 +14,7 @@
 #include "app/larkspur_app.h"
 #include "app/larkspur_dlg.h"
 #include "app/qt/qt_dialog_toolkit.h"
+#include "app/qt/qt_dialog_window.h"
 #include "app/resource.h"
 #include "platform/sim/key_event_text.h"
 #include "platform/sim/sim_platform.h"
@@ -67,8 +68,9 @@ protected:
     }
 
     static QWidget* Window() {
+        // A tooltip shown is a top-level widget too.
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible()) {
+            if (window->isVisible() && dynamic_cast<QtDialogWindow*>(window) != nullptr) {
                 return window;
             }
         }
@@ -80,7 +82,10 @@ protected:
         return window == nullptr ? nullptr : window->findChild<Widget*>(QString::number(id));
     }
     static QLineEdit* Field() { return Control<QLineEdit>(IDC_DISPLAY); }
-    static std::string FieldText() { return Field()->text().toStdString(); }
+    // The field's text, whole, as the bar window gave it; the field may show it elided.
+    static std::string FieldText() {
+        return dynamic_cast<QtDialogWindow&>(*Window()).GetControlTextUtf8(IDC_DISPLAY);
+    }
 
     std::string Typed() const { return TypedText(recorder.Events(), layout); }
     int Opens() const {

@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
+#include <thread>
 
 #include "app/afx/dialog_units.h"
 #include "app/larkspur_resources.h"
@@ -11,7 +13,15 @@
 namespace lk {
 namespace {
 
-using BarWindow = BarWindowFixture;
+class BarWindow : public BarWindowFixture {
+protected:
+    // What the tooltip shows where the pointer rests on the field, as plain text.
+    static QString ToolTipOverTheField() {
+        QHelpEvent rest(QEvent::ToolTip, QPoint(2, 2), Field()->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(Field(), &rest);
+        return QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText();
+    }
+};
 
 QRect PixelRect(const DialogUnitRect& bounds, DialogBaseUnits base) {
     const RECT r = DialogUnitsToPixels(bounds, base);
@@ -83,18 +93,63 @@ TEST_F(BarWindow, EscapeEndsTheProgram) {
     EXPECT_EQ(Window(), nullptr);
 }
 
-TEST_F(BarWindow, TheDesktopNoteShowsWhereThePointerRestsOnTheBar) {
+TEST_F(BarWindow, TheFieldShowsWhatFitsAsItIsAndCutsALongerTextAtItsEnd) {
+    firmware.SetAttached(false);
+    struct Case {
+        const char* text;
+        bool elided;
+    };
+    const Case cases[] = {
+        {"E00401508A3C217F\r\n", false},
+        {"No TQ9 Detected", false},
+        {"Grüße — 東京 #42", false},
+        {"Not typed: the active layout \"Russian\" has no key for \"E\"", true},
+        {"東京 東京 東京 東京 東京 東京 東京 東京 東京 東京 東京 東京 東京 東京", true},
+    };
+    RunBarWindow([&](CLarkspurDlg& dlg) {
+        const QFontMetrics metrics(Field()->font());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            dlg.ShowText(c.text);
+            const QString whole = QString::fromUtf8(c.text);
+            const QString shown = Field()->text();
+            EXPECT_EQ(FieldText(), c.text);
+            if (!c.elided) {
+                EXPECT_EQ(shown, whole);
+                continue;
+            }
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_GT(shown.size(), 5);
+            // Cut to fit the field, in the field's font.
+            EXPECT_LT(metrics.horizontalAdvance(shown), Field()->width());
+        }
+        dlg.EndDialog(IDOK);
+    });
+}
+
+TEST_F(BarWindow, TheTooltipShowsTheWholeTextThenTheLatestNoticeThenTheDesktopNote) {
     firmware.SetAttached(false);
     const std::string note = "only X11 applications receive the IDs";
     toolkit.SetDesktopNote(note);
+    // Markup on a tag shows as it is written.
+    const std::string text = "Grüße — 東京 #42 <b>not bold</b> <img src=\"x.png\"> and more";
+    QString before;
     QString shown;
     RunBarWindow([&](CLarkspurDlg& dlg) {
-        QHelpEvent rest(QEvent::ToolTip, QPoint(2, 2), Field()->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(Field(), &rest);
-        shown = QToolTip::text();
+        dlg.ShowText(text);
+        before = ToolTipOverTheField();
+        std::thread([&] { display.ShowNotice("the first notice"); }).join();
+        std::thread([&] { display.ShowNotice("the keyboard route was lost"); }).join();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return ToolTipOverTheField().contains(QStringLiteral("route was lost")); },
+            10000));
+        shown = ToolTipOverTheField();
         dlg.EndDialog(IDOK);
     });
-    EXPECT_EQ(shown.toStdString(), note);
+    // Each a paragraph of its own: the blank line between them.
+    EXPECT_EQ(before.toStdString(), text + "\n" + note);
+    EXPECT_EQ(shown.toStdString(), text + "\nthe keyboard route was lost\n" + note);
 }
 
 TEST_F(BarWindow, AClickOnXEndsTheProgramWithOk) {

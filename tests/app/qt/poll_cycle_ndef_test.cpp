@@ -75,8 +75,7 @@ TEST_F(PollCycleNdef, TheTextRecordIsTypedExactlyAndNeverAsKeywords) {
                                   TextRecord("de", "Grüße — 東京 #42", false, false),
                                   UriRecord(0x04, "example.com/a?b=1", false, true)});
     EXPECT_EQ(PresentUnder("{text}<TAB>{uri}<TAB>{id}<ENTER>", message, "de"),
-              // The bar's code page lacks the Japanese characters.
-              "Grüße — ?? #42<TAB>https://example.com/a?b=1<TAB>04526A8A3C2180<ENTER>");
+              "Grüße — 東京 #42<TAB>https://example.com/a?b=1<TAB>04526A8A3C2180<ENTER>");
     // Every character of the tag's records is typed exactly, the keywords as keys.
     EXPECT_EQ(Characters(), U"Grüße — 東京 #42https://example.com/a?b=104526A8A3C2180");
     EXPECT_EQ(Typed(),

@@ -7,7 +7,7 @@
 # reading; and waiting for cards is no busy loop. With no FTDI driver library, the default
 # reader choice runs when a PC/SC reader is attached at start, and ends with the driver's message
 # when none is. A tag with an NDEF Text record is typed exactly with the template {text} into a
-# Unicode window.
+# Unicode window, and the bar window holds the text as written, in its field and its tooltip.
 # Runs in the WINEPREFIX that scripts/with-wine.sh makes, on DISPLAY or on a virtual display of
 # its own.
 # shellcheck source-path=SCRIPTDIR
@@ -137,6 +137,10 @@ activate_target
 text='Grüße — 東京 #42'
 play "READERS=$reader" "CARD=$uid" "NDEF_TEXT=$text"
 expect_received "$text"
+wait_for 10 bar-text || fail "no bar window to read"
+[[ $probed == "field $text" ]] || fail "the bar window's field holds '$probed', not '$text'"
+wait_for 10 bar-tooltip || fail "no tooltip where the pointer rests on the bar window"
+[[ $probed == "tooltip $text" ]] || fail "the bar window's tooltip shows '$probed', not '$text'"
 play "READERS=$reader" "CARD="
 sleep 0.5
 play "READERS=$reader" "CARD=$uid" "NDEF_TYPE=4" "NDEF_TEXT=$text"

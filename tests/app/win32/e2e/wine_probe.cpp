@@ -1,5 +1,8 @@
 // Looks at and acts on the desktop from outside the program under test, as a user would:
 //   bar             the bar window's screen rectangle, client size, styles and field text
+//   bar-text        the bar window's field text as the window holds it in Unicode, in UTF-8
+//   bar-tooltip     rests the pointer on the bar window's field and prints the tooltip shown
+//                   there, in UTF-8; exit code 1 while none is shown
 //   dialog-size     the client size in pixels that the bar window's template asks for: 99 x 16
 //                   dialog units of 10-point Arial, converted by the dialog manager itself
 //   activate TITLE  brings the top-level window with that title to the foreground
@@ -27,6 +30,17 @@ std::string TextOf(HWND window) {
     SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
                         SMTO_ABORTIFHUNG, 2000, &ignored);
     return text;
+}
+
+// A window's text in Unicode, as UTF-8.
+std::string Utf8TextOf(HWND window) {
+    wchar_t text[1024] = L"";
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 2000, &ignored);
+    char utf8[4096] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    return utf8;
 }
 
 std::string ClassOf(HWND window) {
@@ -100,6 +114,60 @@ int Bar() {
     }
     std::printf("foreground %d\n", GetForegroundWindow() == bar ? 1 : 0);
     return 0;
+}
+
+int BarText() {
+    const HWND bar = FindBar();
+    if (bar == nullptr) {
+        return 1;
+    }
+    std::printf("field %s\n", Visible(Utf8TextOf(GetDlgItem(bar, 1000))).c_str());
+    return 0;
+}
+
+// The tooltip window the bar window shows now, or null.
+HWND ShownToolTip(HWND bar) {
+    struct Search {
+        HWND owner;
+        HWND found = nullptr;
+    } search{bar};
+    EnumWindows(
+        [](HWND window, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            if (IsWindowVisible(window) && ClassOf(window) == "tooltips_class32" &&
+                GetWindow(window, GW_OWNER) == s->owner) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int BarToolTip() {
+    const HWND bar = FindBar();
+    if (bar == nullptr) {
+        return 1;
+    }
+    // Onto the field with a move, as a hand does: a tooltip waits for the pointer to move onto
+    // its tool and to rest there.
+    RECT field;
+    GetWindowRect(GetDlgItem(bar, 1000), &field);
+    const int x = (field.left + field.right) / 2;
+    const int y = (field.top + field.bottom) / 2;
+    SetCursorPos(x - 4, y);
+    Sleep(50);
+    SetCursorPos(x, y);
+    for (int i = 0; i < 30; ++i) {
+        if (const HWND shown = ShownToolTip(bar)) {
+            // A tooltip's window text is the tip it shows.
+            std::printf("tooltip %s\n", Visible(Utf8TextOf(shown)).c_str());
+            return 0;
+        }
+        Sleep(100);
+    }
+    return 1;
 }
 
 INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM) {
@@ -225,6 +293,12 @@ int main(int argc, char** argv) {
     if (command == "bar") {
         return Bar();
     }
+    if (command == "bar-text") {
+        return BarText();
+    }
+    if (command == "bar-tooltip") {
+        return BarToolTip();
+    }
     if (command == "dialog-size") {
         return DialogSize();
     }
@@ -254,7 +328,8 @@ int main(int argc, char** argv) {
     }
     std::fprintf(
         stderr,
-        "usage: wine_probe bar|dialog-size|activate TITLE|activate-bar|foreground|key NAME|"
+        "usage: wine_probe bar|bar-text|bar-tooltip|dialog-size|activate TITLE|activate-bar|"
+        "foreground|key NAME|"
         "click-x|message-box|message-box-shown|stopped\n");
     return 2;
 }
