@@ -189,6 +189,14 @@ for crafted in 616263E280AE666564:U+202E 61620A6364:U+000A; do
     take_away
 done
 (($(grep -c ",refused" "$out/reads.csv") == 2)) || fail "the read log has not 2 refused reads"
+# What was told also rests in the bar window's tooltip, for a user without a terminal.
+xdotool mousemove --window "$(bar_window)" 10 5
+sleep 0.2
+xdotool mousemove --window "$(bar_window)" 20 8
+wait_for 50 tooltip_shown || { import -window root "$out/screenshot-notice-tooltip.png"; fail "no tooltip where the pointer rests on the bar"; }
+sleep 0.3
+import -window root "$out/screenshot-notice-tooltip.png"
+xdotool mousemove 600 400
 stop_larkspur
 
 echo "--- a URI record with {uri}"
