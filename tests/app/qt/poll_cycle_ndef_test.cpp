@@ -2,9 +2,11 @@
 // reader, typed exactly or not at all, and what the bar and the read log say when not.
 
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sim/sim_nfc_tags.h"
@@ -33,6 +35,14 @@ protected:
     // once the card was handled; the read log's line is in `logged`.
     std::string PresentUnder(const std::string& templateText, const Bytes& message,
                              const std::string& language = "") {
+        return PresentTagUnder(templateText,
+                               Type2Tag(NtagMemory(kNtag213, Concat({NdefTlv(message), {0xFE}}))),
+                               language);
+    }
+
+    // The same for any tag the reader answers for.
+    std::string PresentTagUnder(const std::string& templateText, SimSmartCard::Responder tag,
+                                const std::string& language = "") {
         const ScratchFolder folder;
         OutputPolicy policy;
         policy.outputTemplate = OutputTemplate::Parse(templateText);
@@ -42,9 +52,7 @@ protected:
         std::string shown;
         RunBarWindow([&](CLarkspurDlg& dlg) {
             EXPECT_TRUE(QTest::qWaitFor([] { return FieldText() == "Waiting for a card"; }, 10000));
-            smartCard.PresentTag(
-                kAcr, kUltralight,
-                Type2Tag(NtagMemory(kNtag213, Concat({NdefTlv(message), {0xFE}}))));
+            smartCard.PresentTag(kAcr, kUltralight, std::move(tag));
             EXPECT_TRUE(QTest::qWaitFor([] { return FieldText() != "Waiting for a card"; }, 10000));
             shown = FieldText();
             dlg.EndDialog(IDCANCEL);
@@ -83,6 +91,42 @@ TEST_F(PollCycleNdef, TheTextRecordIsTypedExactlyAndNeverAsKeywords) {
               "e \x97 ?? #42\thttps://example.com/a?b=1\t04526A8A3C2180\r");
     EXPECT_NE(logged.find(std::string(",") + kUid + ",typed"), std::string::npos) << logged;
     EXPECT_TRUE(notices.Reported().empty());
+}
+
+TEST_F(PollCycleNdef, AType4TagIsTypedLikeAType2TagAndOneTakenAwayMidReadTypesNothing) {
+    const std::string text = "Grüße — 東京 #42, Lager 7, Regal 12, Fach 3";
+    const Bytes message = TextRecord("de", text);
+    Type4Files files;
+    // The shortest reads a tag may ask for: the message takes several, and the card can go
+    // between two of them.
+    files.mle = 0x0F;
+    files.ndefFile = Concat({{0x00, static_cast<std::uint8_t>(message.size())}, message});
+    files.capabilityContainer = Type4CapabilityContainer(files, 0x0100);
+    EXPECT_EQ(PresentTagUnder("{text}", Type4Tag(files)), text);
+    EXPECT_EQ(Characters(), U"Grüße — 東京 #42, Lager 7, Regal 12, Fach 3");
+    smartCard.TakeAway(kAcr);
+
+    // Gone after the first part of the message: nothing of it is typed, and the user is told it
+    // went too soon.
+    files.commandsBeforeRemoval = 7;
+    const auto disconnects = [this] {
+        const std::vector<std::string> calls = smartCard.CardCalls();
+        return std::count(calls.begin(), calls.end(), "disconnect leave");
+    };
+    const auto before = disconnects();
+    RunBarWindow([&](CLarkspurDlg& dlg) {
+        EXPECT_TRUE(QTest::qWaitFor([] { return FieldText() == "Waiting for a card"; }, 10000));
+        smartCard.PresentTag(kAcr, kUltralight, Type4Tag(files));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return disconnects() > before; }, 10000));
+        QTest::qWait(200);
+        EXPECT_EQ(FieldText(), "Waiting for a card");
+        dlg.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(Characters(), U"Grüße — 東京 #42, Lager 7, Regal 12, Fach 3");
+    EXPECT_EQ(notices.Texts(NoticeKind::kReadNotTyped),
+              (std::vector<std::string>{std::string("the tag ") + kUid +
+                                        " was not typed: the card was taken away while its NDEF "
+                                        "message was read"}));
 }
 
 TEST_F(PollCycleNdef, AKeywordWrittenOnTheTagIsTypedAsItsCharacters) {
