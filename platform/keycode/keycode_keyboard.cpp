@@ -41,6 +41,7 @@ void KeycodeKeyboard::Refresh() {
         groups_ = LayoutGroups(state_.keymap.get());
     }
     if (changed) {
+        groups_.Reach(state_.keymap.get(), state_.group);
         snapshot_ = KeymapSnapshot::FromKeymap(state_.keymap.get(), state_.group);
     }
 }
@@ -69,6 +70,21 @@ std::optional<unsigned> KeycodeKeyboard::KeyForKeysym(std::uint32_t keysym) cons
     return std::nullopt;
 }
 
+std::vector<unsigned> KeycodeKeyboard::LockKeysFor(std::uint32_t locked) const {
+    std::vector<unsigned> lockKeys;
+    if ((locked & ModifierMask(state_.keymap.get(), XKB_MOD_NAME_CAPS)) != 0) {
+        if (const auto key = KeyForKeysym(XKB_KEY_Caps_Lock)) {
+            lockKeys.push_back(*key);
+        }
+    }
+    if ((locked & ModifierMask(state_.keymap.get(), XKB_MOD_NAME_SHIFT)) != 0) {
+        if (const auto key = KeyForKeysym(XKB_KEY_Shift_Lock)) {
+            lockKeys.push_back(*key);
+        }
+    }
+    return lockKeys;
+}
+
 void KeycodeKeyboard::SendKey(unsigned xkbKeycode, bool down) {
     if (lost_ || xkbKeycode < kEvdevOffset) {
         return;
@@ -78,7 +94,9 @@ void KeycodeKeyboard::SendKey(unsigned xkbKeycode, bool down) {
         lost_ = true;
         return;
     }
-    held_.Note(xkbKeycode, down);
+    if (!keys_.KeepsKeyState()) {
+        held_.Note(xkbKeycode, down);
+    }
 }
 
 void KeycodeKeyboard::Tap(unsigned xkbKeycode) {
@@ -87,7 +105,12 @@ void KeycodeKeyboard::Tap(unsigned xkbKeycode) {
 }
 
 void KeycodeKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*extraInfo*/) {
-    const bool down = (flags & KEYEVENTF_KEYUP) == 0;
+    SendVirtualKey(vk, scan, (flags & KEYEVENTF_KEYUP) == 0);
+    keys_.Flush();
+}
+
+void KeycodeKeyboard::SendVirtualKey(BYTE vk, BYTE scan, bool down) {
+    // A key held keeps the layout it went down with, so that its release reaches the same key.
     if (held_.None()) {
         Refresh();
     }
@@ -100,7 +123,7 @@ void KeycodeKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*e
     if (!keycode && scan != 0) {
         keycode = scan + kEvdevOffset;
     }
-    if (!keycode || !held_.Passes(*keycode, down)) {
+    if (!keycode || !(keys_.KeepsKeyState() || held_.Passes(*keycode, down))) {
         return;
     }
     if (down && !held_.Holds(*keycode)) {
@@ -110,10 +133,20 @@ void KeycodeKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR /*e
 }
 
 SHORT KeycodeKeyboard::GetKeyState(int vk) {
+    // Where the receiving end keeps the keys' state it is asked afresh, on the layout in force.
+    if (keys_.KeepsKeyState()) {
+        Refresh();
+    }
     const auto keycode =
         vk >= 0 && vk <= 0xFF ? snapshot_.KeycodeOf(static_cast<BYTE>(vk)) : std::nullopt;
-    return KeyState(keycode && held_.Holds(*keycode),
-                    locks_.Toggled(vk, state_.keymap.get(), Locked()));
+    bool pressed = false;
+    if (keycode) {
+        pressed = keys_.KeepsKeyState()
+                      ? *keycode >= kEvdevOffset && keys_.IsDown(*keycode - kEvdevOffset)
+                      : held_.Holds(*keycode);
+    }
+    const std::optional<bool> lit = layout_.LockLit(vk);
+    return KeyState(pressed, lit ? *lit : locks_.Toggled(vk, state_.keymap.get(), Locked()));
 }
 
 SHORT KeycodeKeyboard::VkKeyScanA(char ch) {
@@ -132,9 +165,12 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
     }
     Refresh();
     const std::optional<unsigned> active = ActiveGroup();
-    const std::optional<unsigned> group =
-        groups_.GroupFor(character, active, state_.groupSelectable);
-    if (!group) {
+    std::optional<unsigned> group = groups_.GroupFor(character, active, state_.groupSelectable);
+    if (group && options_.loans != nullptr &&
+        options_.loans->Lent(groups_.Keys(*group).Find(character)->keycode)) {
+        group.reset();
+    }
+    if (!group && options_.loans == nullptr) {
         if (options_.notices != nullptr) {
             options_.notices->Report(LeftOut(
                 character,
@@ -143,7 +179,7 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
         return false;
     }
     // The user's layout is as before once the character is typed.
-    const bool switched = active && *group != *active;
+    const bool switched = group && active && *group != *active;
     if (switched && !layout_.SelectGroup(*group)) {
         if (options_.notices != nullptr) {
             options_.notices->Report(LeftOut(
@@ -151,36 +187,46 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
         }
         return false;
     }
-    const LayoutKeys& keys = groups_.Keys(*group);
-    const CharacterStroke stroke = *keys.Find(character);
-    // A locked Caps Lock or Shift Lock would change the character: its own key unlocks it for
-    // the character and locks it again afterwards.
-    std::vector<unsigned> lockKeys;
+    const LayoutKeys& keys = groups_.Keys(group.value_or(state_.group));
+    // A locked Caps Lock, Shift Lock or level shift would change the character: it is unlocked
+    // for the character and locked again afterwards, in the desktop's state where the layout
+    // source can, else by the lock's own key.
     const std::uint32_t locked = Locked() & keys.LevelModifierMask();
-    if ((locked & ModifierMask(state_.keymap.get(), XKB_MOD_NAME_CAPS)) != 0) {
-        if (const auto key = KeyForKeysym(XKB_KEY_Caps_Lock)) {
-            lockKeys.push_back(*key);
-        }
-    }
-    if ((locked & ModifierMask(state_.keymap.get(), XKB_MOD_NAME_SHIFT)) != 0) {
-        if (const auto key = KeyForKeysym(XKB_KEY_Shift_Lock)) {
-            lockKeys.push_back(*key);
-        }
-    }
+    const bool unlockedInState = locked != 0 && layout_.LockModifiers(locked, false);
+    const std::vector<unsigned> lockKeys =
+        unlockedInState ? std::vector<unsigned>() : LockKeysFor(locked);
     for (const unsigned key : lockKeys) {
         Tap(key);
     }
-    TypeStroke(keys, stroke, [this](unsigned keycode, bool down) { SendKey(keycode, down); });
+    bool typed = true;
+    if (group) {
+        TypeStroke(keys, *keys.Find(character),
+                   [this](unsigned keycode, bool down) { SendKey(keycode, down); });
+    } else {
+        typed = options_.loans->Type(character, keys);
+        if (!typed && options_.notices != nullptr) {
+            options_.notices->Report(
+                LeftOut(character, "the keymap has no key for it and no free keycode to lend it"));
+        }
+    }
+    if (unlockedInState) {
+        layout_.LockModifiers(locked, true);
+    }
     for (const unsigned key : lockKeys) {
         Tap(key);
     }
     if (switched) {
         layout_.SelectGroup(*active);
     }
-    return !lost_;
+    keys_.Flush();
+    return typed && !lost_;
 }
 
 std::string KeycodeKeyboard::Untypable(std::u32string_view characters) {
+    // A lent keycode carries any character a keysym names.
+    if (options_.loans != nullptr) {
+        return {};
+    }
     Refresh();
     const std::optional<unsigned> active = ActiveGroup();
     std::u32string refused;

@@ -1,23 +1,27 @@
 #pragma once
-// The keyboard of the Wayland routes that can only press the compositor's own keys (KDE's fake
-// input, GNOME's RemoteDesktop, a uinput device): each character goes on the key the user's
-// layout has for it in the active group, with Shift and the third- and fifth-level keys as it
-// needs. Caps Lock and the other locked level modifiers are unlocked for the character by their
-// own keys and locked again after it. A character the active group has no key for is typed in a
-// group that has, where the desktop lets us switch there and back (LayoutGroups judges); one that
-// cannot be typed exactly is named on the notice stream and left out, and a text is refused
-// whole when any of its characters would be (Untypable).
+// The one keyboard of the Linux routes that press keys by number (XTest, KDE's fake input,
+// GNOME's RemoteDesktop, a uinput device): each character goes on the key the user's layout has
+// for it in the active group, with Shift and the third- and fifth-level keys as it needs. Caps
+// Lock and the other locked level modifiers are unlocked for the character, in the desktop's
+// state where the layout source can (X11) or by their own keys, and locked again after it. A
+// character the active group has no key for goes on a lent keycode where the keyboard is given
+// loans (X11); else it is typed in a group that has it, where the desktop lets us switch there
+// and back (LayoutGroups judges). One that cannot be typed exactly is named on the notice stream
+// and left out, and without loans a text is refused whole when any of its characters would be
+// (Untypable).
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/keycode/event_pacing.h"
 #include "platform/keycode/held_keys.h"
 #include "platform/keycode/key_injector.h"
+#include "platform/keycode/keycode_loans.h"
 #include "platform/keycode/layout_groups.h"
 #include "platform/keycode/layout_source.h"
 #include "platform/keycode/lock_keys.h"
@@ -31,21 +35,24 @@ class KeycodeKeyboard final : public IKeyboard {
 public:
     struct Options {
         // The shortest time between two key events: compositors drop a client whose events come
-        // faster than they read them.
+        // faster than they read them. An X server reads them all; zero there.
         std::chrono::microseconds eventSpacing = EventPacing::kDefaultSpacing;
+        // Where characters the active group lacks go; null: another group, or nowhere.
+        IKeycodeLoans* loans = nullptr;
         // Where characters and texts that cannot be typed are named; null: nowhere.
         INotices* notices = nullptr;
     };
 
-    // `layout` and `keys` must outlive the keyboard.
+    // `layout`, `keys` and the loans must outlive the keyboard.
     KeycodeKeyboard(ILayoutSource& layout, IKeyInjector& keys, Options options);
     ~KeycodeKeyboard() override;
     KeycodeKeyboard(const KeycodeKeyboard&) = delete;
     KeycodeKeyboard& operator=(const KeycodeKeyboard&) = delete;
 
     void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override;
-    // Pressed: keys this keyboard holds. Toggled: the lock as the compositor reports it, else as
-    // this keyboard's own presses left it.
+    // Pressed: keys this keyboard holds, or where the injector keeps the keys' state, keys down
+    // there. Toggled: the lock as the desktop reports it, else as this keyboard's own presses
+    // left it.
     SHORT GetKeyState(int vk) override;
     SHORT VkKeyScanA(char ch) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
@@ -55,6 +62,7 @@ public:
 private:
     // Reads the layout again when the source has a new keymap or group.
     void Refresh();
+    void SendVirtualKey(BYTE vk, BYTE scan, bool down);
     // Keys are XKB keycodes here, the numbering of the keymap.
     void SendKey(unsigned xkbKeycode, bool down);
     void Tap(unsigned xkbKeycode);
@@ -63,6 +71,8 @@ private:
     // The key whose first level is `keysym`, if the layout has one.
     std::optional<unsigned> KeyForKeysym(std::uint32_t keysym) const;
     std::uint32_t Locked() const;
+    // The keys of Caps Lock and Shift Lock that unlock what of `locked` they lock.
+    std::vector<unsigned> LockKeysFor(std::uint32_t locked) const;
 
     ILayoutSource& layout_;
     IKeyInjector& keys_;

@@ -64,9 +64,19 @@ LayoutGroups::LayoutGroups(xkb_keymap* keymap) {
     }
 }
 
+void LayoutGroups::Reach(xkb_keymap* keymap, unsigned group) {
+    if (group >= groups_.size() && beyond_.count(group) == 0) {
+        beyond_.emplace(group, LayoutKeys(keymap, group));
+    }
+}
+
 const LayoutKeys& LayoutGroups::Keys(unsigned group) const {
     static const LayoutKeys kNone;
-    return group < groups_.size() ? groups_[group] : kNone;
+    if (group < groups_.size()) {
+        return groups_[group];
+    }
+    const auto reached = beyond_.find(group);
+    return reached != beyond_.end() ? reached->second : kNone;
 }
 
 bool LayoutGroups::SameInEveryGroup(char32_t character) const {

@@ -6,6 +6,7 @@
 // and back, and with no active group known only on a key that types it the same in every group.
 // Whatever else would come out as another character or as nothing, so it is refused.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +32,12 @@ public:
     std::string Refusal(std::u32string_view refused, std::optional<unsigned> active,
                         bool canSwitch) const;
 
-    // The keys of `group`; an empty table for a group the keymap does not have.
+    // Adds the keys of `group` of `keymap`, the keymap this was made of, where the keymap has
+    // fewer groups: an X server keeps a locked group that a keymap loaded since may lack, and
+    // XKB wraps it around key by key.
+    void Reach(xkb_keymap* keymap, unsigned group);
+    // The keys of `group`; an empty table for a group the keymap does not have and was not
+    // reached.
     const LayoutKeys& Keys(unsigned group) const;
     std::size_t Count() const { return groups_.size(); }
 
@@ -39,6 +45,7 @@ private:
     bool SameInEveryGroup(char32_t character) const;
 
     std::vector<LayoutKeys> groups_;
+    std::map<unsigned, LayoutKeys> beyond_;
     // As xkeyboard-config names them: "English (US)", "Russian".
     std::vector<std::string> names_;
 };

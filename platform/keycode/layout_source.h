@@ -36,6 +36,12 @@ public:
     // Makes `group` the one in force for the keys that follow, as the user's layout switcher
     // does; false when the desktop did not. Only where Current says the group is selectable.
     virtual bool SelectGroup(unsigned /*group*/) { return false; }
+    // Locks (`locked`) or unlocks the modifiers of `mask` in the desktop's own state; false where
+    // the desktop lets no program do that, and the keyboard presses the locks' keys instead.
+    virtual bool LockModifiers(std::uint32_t /*mask*/, bool /*locked*/) { return false; }
+    // Whether the indicator of lock key `vk` is lit, where the desktop shows it; nothing where
+    // it does not, and the keyboard counts its own presses of the lock instead.
+    virtual std::optional<bool> LockLit(int /*vk*/) { return std::nullopt; }
 };
 
 }  // namespace lk

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/xkb/keysym_unicode.h"
+
 namespace lk {
 
 KeycodeLender::KeycodeLender(XDisplay* display) : display_(display) {
@@ -82,7 +84,17 @@ std::optional<unsigned> KeycodeLender::FreeKeycode(const std::vector<unsigned>& 
     }
 }
 
-bool KeycodeLender::Type(std::uint32_t keysym, const std::vector<unsigned>& spare) {
+bool KeycodeLender::Type(char32_t character, const LayoutKeys& keys) {
+    const auto keysym = UnicodeToKeysym(character);
+    if (!keysym) {
+        return false;
+    }
+    std::vector<unsigned> spare = keys.SpareKeycodes();
+    spare.insert(spare.end(), everLent_.begin(), everLent_.end());
+    return TypeKeysym(*keysym, spare);
+}
+
+bool KeycodeLender::TypeKeysym(std::uint32_t keysym, const std::vector<unsigned>& spare) {
     std::unique_lock lock(mutex_);
     auto loan = std::find_if(loans_.begin(), loans_.end(), [keysym](const Loan& candidate) {
         return candidate.keysym == keysym;

@@ -16,11 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/keycode/keycode_loans.h"
 #include "platform/x11/x_connection.h"
 
 namespace lk {
 
-class KeycodeLender {
+class KeycodeLender final : public IKeycodeLoans {
 public:
     // How long the keyboard stays idle before lent keycodes are emptied, and how long a keycode
     // keeps a character after its press at the least when another character needs it.
@@ -28,16 +29,15 @@ public:
 
     // `display` is the keyboard's own connection, used only on the thread that calls Type.
     explicit KeycodeLender(XDisplay* display);
-    ~KeycodeLender();
+    ~KeycodeLender() override;
     KeycodeLender(const KeycodeLender&) = delete;
     KeycodeLender& operator=(const KeycodeLender&) = delete;
 
-    // Presses and releases a keycode that carries `keysym` on both levels of one group: the one
-    // it was lent before, or one of `spare` (checked empty on the server first). False when
-    // every keycode is taken.
-    bool Type(std::uint32_t keysym, const std::vector<unsigned>& spare);
+    // The character's keysym on the keycode lent to it before, or on one of the keycodes `keys`
+    // leaves empty or lent before to another character.
+    bool Type(char32_t character, const LayoutKeys& keys) override;
     // Keycodes lent at any time: the server's notifications of changes to them are our own.
-    const std::set<unsigned>& EverLent() const { return everLent_; }
+    bool Lent(unsigned keycode) const override { return everLent_.count(keycode) != 0; }
 
 private:
     struct Loan {
@@ -46,6 +46,10 @@ private:
         std::chrono::steady_clock::time_point lastPress;
     };
 
+    // Presses and releases a keycode that carries `keysym` on both levels of one group: the one
+    // it was lent before, or one of `spare` (checked empty on the server first). False when
+    // every keycode is taken.
+    bool TypeKeysym(std::uint32_t keysym, const std::vector<unsigned>& spare);
     // The keysyms the server has for a keycode's first group, NoSymbol for none.
     static std::uint32_t KeysymOn(XDisplay* display, unsigned keycode);
     std::optional<unsigned> FreeKeycode(const std::vector<unsigned>& spare,

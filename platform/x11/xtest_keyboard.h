@@ -1,19 +1,17 @@
 #pragma once
-// The keyboard on an X11 desktop: key events through the XTest extension, the layout from XKB.
-// The server's keymap is read through xkbcommon-x11 and read again whenever the server says it
-// or the active group changed; every event first asks the server for its state, so the first
-// key after a layout switch already uses the new layout.
+// The keyboard on an X11 desktop: the one keycode keyboard, with key events through the XTest
+// extension, the layout from XKB (XkbLayoutSource), characters the active group lacks on lent
+// keycodes (KeycodeLender), and no pacing: the server reads every event.
 
 #include <memory>
-#include <optional>
 
 #include "platform/keyboard.h"
+#include "platform/keycode/keycode_keyboard.h"
 #include "platform/x11/keycode_lender.h"
 #include "platform/x11/x_connection.h"
-#include "platform/xkb/altgr_chord.h"
-#include "platform/xkb/keymap_snapshot.h"
+#include "platform/x11/xkb_layout_source.h"
+#include "platform/x11/xtest_injector.h"
 #include "platform/xkb/layout_keys.h"
-#include "platform/xkb/xkb_keymap.h"
 
 namespace lk {
 
@@ -27,38 +25,19 @@ public:
     SHORT GetKeyState(int vk) override;
     SHORT VkKeyScanA(char ch) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
-    // The key of the active group that types the character, with Shift, the third- and
-    // fifth-level keys as it needs; a character the group lacks goes on a keycode the keymap
-    // leaves empty, lent to it until typing pauses (KeycodeLender). Caps Lock, Shift Lock and
-    // locked level shifts are unlocked for the character and locked again after it.
     bool TypeCharacter(char32_t character) override;
 
-    const KeymapSnapshot& Snapshot();
-    const LayoutKeys& Keys();
+    // The keys of the active group as the server has them now.
+    LayoutKeys Keys();
 
 private:
     XTestKeyboard(XConnection& connection, int xkbEventBase, int deviceId);
-    // Asks the server for the active group and the locked modifiers, takes its pending
-    // notifications and reads the keymap again after a change of keymap or group.
-    void Refresh();
-    void Rebuild();
-    void SendKey(unsigned keycode, bool down);
-    bool LockIndicator(const char* name, bool& driven);
 
-    XConnection& connection_;
-    XDisplay* display_;
-    int xkbEventBase_;
-    int deviceId_;
-    XkbKeymapPtr keymap_;
-    unsigned group_ = 0;
-    unsigned lockedModifiers_ = 0;
-    KeymapSnapshot snapshot_;
-    LayoutKeys keys_;
-    std::unique_ptr<KeycodeLender> lender_;
-    AltGrChord altGr_;
-    // Servers without a Scroll Lock modifier never light its indicator; its state is then the
-    // count of our own presses.
-    bool scrollToggled_ = false;
+    // Lent keycodes are returned last, once nothing can press them any more.
+    KeycodeLender lender_;
+    XkbLayoutSource layout_;
+    XTestInjector injector_;
+    KeycodeKeyboard keyboard_;
 };
 
 }  // namespace lk

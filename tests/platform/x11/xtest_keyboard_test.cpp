@@ -112,6 +112,19 @@ TEST_F(XTestKeyboardTest, ALockedCapsOrShiftLockIsLockedAgainAfterEachCharacter)
     }
 }
 
+// The server keeps a locked second group when a keymap with one group is loaded, and XKB wraps
+// it around: the keys are the first group's, with nothing to lend.
+TEST_F(XTestKeyboardTest, TypesInAGroupTheNewKeymapWrapsAround) {
+    ASSERT_EQ(std::system("setxkbmap us,th"), 0);
+    XkbLockGroup(connection_->display(), XkbUseCoreKbd, 1);
+    XSync(connection_->display(), False);
+    ASSERT_EQ(std::system("setxkbmap us"), 0);
+    const std::vector<unsigned> spare = keyboard_->Keys().SpareKeycodes();
+    EXPECT_TRUE(keyboard_->TypeCharacter(U'q'));
+    EXPECT_EQ(KeysymsOn(*connection_, spare), std::vector<unsigned long>(spare.size(), NoSymbol));
+    EXPECT_EQ(keyboard_->VkKeyScanA('q'), 'Q');
+}
+
 TEST_F(XTestKeyboardTest, RefusesWhatNoWindowCanShow) {
     for (const char32_t refused : {U'\0', U'\n', U'\x85', char32_t{0xDC00}, char32_t{0x110000}}) {
         EXPECT_FALSE(keyboard_->TypeCharacter(refused)) << std::hex << +refused;
