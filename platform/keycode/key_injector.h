@@ -19,6 +19,9 @@ public:
     virtual bool IsDown(unsigned /*evdevCode*/) { return false; }
     // Sends on what one call of the keyboard left buffered.
     virtual void Flush() {}
+    // Comes before anything the keyboard sends for one character, where the receiving end must
+    // be made ready for a text first.
+    virtual void BeforeCharacter() {}
 };
 
 }  // namespace lk

@@ -132,6 +132,12 @@ void KeycodeKeyboard::SendVirtualKey(BYTE vk, BYTE scan, bool down) {
     SendKey(*keycode, down);
 }
 
+bool KeycodeKeyboard::Holds(unsigned xkbKeycode) {
+    return keys_.KeepsKeyState()
+               ? xkbKeycode >= kEvdevOffset && keys_.IsDown(xkbKeycode - kEvdevOffset)
+               : held_.Holds(xkbKeycode);
+}
+
 SHORT KeycodeKeyboard::GetKeyState(int vk) {
     // Where the receiving end keeps the keys' state it is asked afresh, on the layout in force.
     if (keys_.KeepsKeyState()) {
@@ -141,9 +147,7 @@ SHORT KeycodeKeyboard::GetKeyState(int vk) {
         vk >= 0 && vk <= 0xFF ? snapshot_.KeycodeOf(static_cast<BYTE>(vk)) : std::nullopt;
     bool pressed = false;
     if (keycode) {
-        pressed = keys_.KeepsKeyState()
-                      ? *keycode >= kEvdevOffset && keys_.IsDown(*keycode - kEvdevOffset)
-                      : held_.Holds(*keycode);
+        pressed = Holds(*keycode);
     }
     const std::optional<bool> lit = layout_.LockLit(vk);
     return KeyState(pressed, lit ? *lit : locks_.Toggled(vk, state_.keymap.get(), Locked()));
@@ -163,6 +167,7 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
     if (!IsPrintableCharacter(character)) {
         return false;
     }
+    keys_.BeforeCharacter();
     Refresh();
     const std::optional<unsigned> active = ActiveGroup();
     std::optional<unsigned> group = groups_.GroupFor(character, active, state_.groupSelectable);
@@ -175,6 +180,13 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
             options_.notices->Report(LeftOut(
                 character,
                 groups_.Refusal(std::u32string(1, character), active, state_.groupSelectable)));
+        }
+        return false;
+    }
+    if (!group && !options_.loans->Prepare(character)) {
+        if (options_.notices != nullptr) {
+            options_.notices->Report(
+                LeftOut(character, "the keymap has no key for it and no free keycode to lend it"));
         }
         return false;
     }
@@ -200,8 +212,13 @@ bool KeycodeKeyboard::TypeCharacter(char32_t character) {
     }
     bool typed = true;
     if (group) {
-        TypeStroke(keys, *keys.Find(character),
-                   [this](unsigned keycode, bool down) { SendKey(keycode, down); });
+        CharacterStroke stroke = layout_.StrokeOf(character).value_or(*keys.Find(character));
+        if (options_.keepHeldModifiers) {
+            stroke.shift = stroke.shift && !Holds(*keys.ShiftKeycode());
+            stroke.level3 = stroke.level3 && !Holds(*keys.Level3Keycode());
+            stroke.level5 = stroke.level5 && !Holds(*keys.Level5Keycode());
+        }
+        TypeStroke(keys, stroke, [this](unsigned keycode, bool down) { SendKey(keycode, down); });
     } else {
         typed = options_.loans->Type(character, keys);
         if (!typed && options_.notices != nullptr) {

@@ -1,13 +1,14 @@
 #pragma once
-// The one keyboard of the Linux routes that press keys by number (XTest, KDE's fake input,
-// GNOME's RemoteDesktop, a uinput device): each character goes on the key the user's layout has
-// for it in the active group, with Shift and the third- and fifth-level keys as it needs. Caps
-// Lock and the other locked level modifiers are unlocked for the character, in the desktop's
-// state where the layout source can (X11) or by their own keys, and locked again after it. A
-// character the active group has no key for goes on a lent keycode where the keyboard is given
-// loans (X11); else it is typed in a group that has it, where the desktop lets us switch there
-// and back (LayoutGroups judges). One that cannot be typed exactly is named on the notice stream
-// and left out, and without loans a text is refused whole when any of its characters would be
+// The one keyboard of the Linux routes that press keys by number (XTest, the wlroots virtual
+// keyboard, KDE's fake input, GNOME's RemoteDesktop, a uinput device): each character goes on the
+// key the user's layout has for it in the active group, with Shift and the third- and fifth-level
+// keys as it needs. Caps Lock and the other locked level modifiers are unlocked for the character,
+// in the desktop's state where the layout source can (X11, the Wayland virtual keyboard's own
+// state) or by their own keys, and locked again after it. A character the active group has no key
+// for goes on a lent keycode where the keyboard is given loans (X11, spare keys of the virtual
+// keyboard); else it is typed in a group that has it, where the desktop lets us switch there and
+// back (LayoutGroups judges). One that cannot be typed exactly is named on the notice stream and
+// left out, and without loans a text is refused whole when any of its characters would be
 // (Untypable).
 
 #include <chrono>
@@ -41,6 +42,9 @@ public:
         IKeycodeLoans* loans = nullptr;
         // Where characters and texts that cannot be typed are named; null: nowhere.
         INotices* notices = nullptr;
+        // Whether a stroke leaves out the modifier keys the caller already holds, rather than
+        // pressing and releasing them again.
+        bool keepHeldModifiers = false;
     };
 
     // `layout`, `keys` and the loans must outlive the keyboard.
@@ -71,6 +75,8 @@ private:
     // The key whose first level is `keysym`, if the layout has one.
     std::optional<unsigned> KeyForKeysym(std::uint32_t keysym) const;
     std::uint32_t Locked() const;
+    // Whether the key is down, as the injector or this keyboard keeps it.
+    bool Holds(unsigned xkbKeycode);
     // The keys of Caps Lock and Shift Lock that unlock what of `locked` they lock.
     std::vector<unsigned> LockKeysFor(std::uint32_t locked) const;
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/xkb/layout_keys.h"
+
 struct xkb_keymap;
 
 namespace lk {
@@ -42,6 +44,9 @@ public:
     // Whether the indicator of lock key `vk` is lit, where the desktop shows it; nothing where
     // it does not, and the keyboard counts its own presses of the lock instead.
     virtual std::optional<bool> LockLit(int /*vk*/) { return std::nullopt; }
+    // The stroke for `character` where the source placed the characters on its keys itself;
+    // nothing where the keyboard takes the first stroke the layout has for it.
+    virtual std::optional<CharacterStroke> StrokeOf(char32_t /*character*/) { return std::nullopt; }
 };
 
 }  // namespace lk

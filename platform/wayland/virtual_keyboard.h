@@ -1,27 +1,21 @@
 #pragma once
-// The keyboard on a wlroots compositor (sway, Hyprland, labwc, river, Wayfire): one virtual
-// keyboard on the seat for the program's life, carrying a keymap of its own (VirtualKeymap).
-//
-// Compositors replace the keymap of every keyboard on the seat, virtual ones too, when the user
-// switches layouts, so the keymap goes up again before each text: whenever keys follow a pause
-// with none held. A virtual keyboard's keys do not move its modifiers in the compositor: the
-// keyboard keeps its own XKB state and sends the modifiers whenever a key changes them, as a
-// real keyboard's driver would. Events are spaced at least EventSpacing apart, since a
-// compositor drops a client that cannot read them as fast as they come.
+// The keyboard on a wlroots compositor (sway, Hyprland, labwc, river, Wayfire): the one keycode
+// keyboard, on one virtual keyboard of the seat for the program's life (VirtualKeyboardInjector)
+// that carries a keymap of its own (VirtualLayoutSource): US keys, and spare keys for the
+// characters no US key types. Shift the caller holds stays held for a character.
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "platform/keyboard.h"
 #include "platform/keycode/event_pacing.h"
-#include "platform/keycode/held_keys.h"
-#include "platform/keycode/lock_keys.h"
+#include "platform/keycode/keycode_keyboard.h"
 #include "platform/notices.h"
+#include "platform/wayland/virtual_keyboard_injector.h"
 #include "platform/wayland/virtual_keymap.h"
+#include "platform/wayland/virtual_layout_source.h"
 #include "platform/wayland/wayland_connection.h"
-#include "platform/xkb/xkb_handles.h"
 
 struct zwp_virtual_keyboard_v1;
 
@@ -30,7 +24,7 @@ namespace lk {
 class VirtualKeyboard final : public IKeyboard {
 public:
     struct Pacing {
-        // The shortest time between two key events.
+        // The shortest time between two events.
         std::chrono::microseconds eventSpacing = EventPacing::kDefaultSpacing;
         // Keys after a pause this long, with none held, start a new text.
         std::chrono::milliseconds textGap{50};
@@ -52,41 +46,20 @@ public:
     // The US layout: it is this keyboard's keymap, whatever the user's layout.
     SHORT VkKeyScanA(char ch) override;
     UINT MapVirtualKeyA(UINT code, UINT mapType) override;
-
     // From its US key, or from a spare key that the keymap gains for it.
     bool TypeCharacter(char32_t character) override;
 
 private:
     VirtualKeyboard(WaylandConnection& connection, zwp_virtual_keyboard_v1* keyboard, Pacing pacing,
                     INotices& notices);
-    // Uploads the keymap and puts the lock state back, which a new keymap resets.
-    void UploadKeymap();
-    // Uploads again when this key starts a new text.
-    void BeforeKey();
-    void SendKey(EvdevCode code, bool down);
-    void Tap(const CharacterKey& key);
-    // Tells the compositor the modifiers as the keyboard's own state has them.
-    void SendModifiers();
-    // Locks exactly the modifiers of `mask`, leaving the depressed and latched ones.
-    void SetLocked(std::uint32_t mask);
-    std::uint32_t Locked() const;
-    // Waits until the next event may go, and returns whether the connection still stands.
-    bool Pace();
-    void ReportLost();
 
+    // Every use of the keyboard's objects holds the connection's lock.
     WaylandConnection& connection_;
-    zwp_virtual_keyboard_v1* keyboard_;
-    std::chrono::milliseconds textGap_;
-    EventPacing pacing_;
-    INotices& notices_;
     VirtualKeymap keymap_;
-    XkbContextPtr context_;
-    XkbKeymapPtr xkbKeymap_;
-    XkbStatePtr state_;
-    HeldKeys held_;
-    // The locked modifiers are the keyboard's own XKB state's; Scroll Lock is counted here.
-    LockKeys locks_;
-    bool lost_ = false;
+    VirtualKeyboardInjector injector_;
+    VirtualLayoutSource layout_;
+    // Goes first, under the lock, releasing what it still holds.
+    std::optional<KeycodeKeyboard> keyboard_;
 };
 
 }  // namespace lk

@@ -330,6 +330,28 @@ TEST_F(KeycodeKeyboardTest, ControlAndAltTogetherAreTheThirdLevelAsOnWindows) {
     EXPECT_EQ(compositor_.Held(), 0);
 }
 
+TEST_F(KeycodeKeyboardTest, ShiftTheCallerHoldsIsKeptThroughACharacterWhereAsked) {
+    // Without the option the stroke's own Shift release ends the keyboard's record of the
+    // caller's Shift, which GetKeyState then denies.
+    for (const bool keepHeld : {true, false}) {
+        SCOPED_TRACE(keepHeld);
+        compositor_.Use(Layout("us"));
+        KeycodeKeyboard::Options options = Quiet();
+        options.keepHeldModifiers = keepHeld;
+        {
+            KeycodeKeyboard keyboard(compositor_, compositor_, options);
+            keyboard.keybd_event(VK_SHIFT, 0, 0, 0);
+            Type(keyboard, U"Aa");
+            keyboard.keybd_event('B', 0, 0, 0);
+            keyboard.keybd_event('B', 0, KEYEVENTF_KEYUP, 0);
+            EXPECT_EQ((keyboard.GetKeyState(VK_SHIFT) & 0x8000) != 0, keepHeld);
+            keyboard.keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+        }
+        EXPECT_EQ(compositor_.Received(), U"AAB");
+        compositor_ = Compositor();
+    }
+}
+
 TEST_F(KeycodeKeyboardTest, AfterTheRouteIsLostNothingMoreIsSent) {
     compositor_.Use(Layout("us"));
     KeycodeKeyboard keyboard(compositor_, compositor_, Quiet());
