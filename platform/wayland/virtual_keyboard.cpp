@@ -8,6 +8,9 @@ namespace lk {
 
 std::unique_ptr<VirtualKeyboard> VirtualKeyboard::Create(WaylandConnection& connection,
                                                          Pacing pacing, INotices& notices) {
+    // Declared before the lock, so that a keyboard given up goes once the lock is released: its
+    // end takes the lock itself.
+    std::unique_ptr<VirtualKeyboard> result;
     const auto lock = connection.Lock();
     if (connection.Find(zwp_virtual_keyboard_manager_v1_interface.name) == nullptr ||
         connection.seat() == nullptr) {
@@ -20,8 +23,7 @@ std::unique_ptr<VirtualKeyboard> VirtualKeyboard::Create(WaylandConnection& conn
     // The manager has no request of its own but this one, and none that ends it: its proxy
     // goes, the keyboard stays.
     zwp_virtual_keyboard_manager_v1_destroy(manager);
-    std::unique_ptr<VirtualKeyboard> result(
-        new VirtualKeyboard(connection, keyboard, pacing, notices));
+    result.reset(new VirtualKeyboard(connection, keyboard, pacing, notices));
     // Until the seat has seen a keymap and an event from the keyboard, its first keys can be
     // lost: both go out now, and the compositor handles them before anything is typed.
     result->injector_.UploadKeymap();

@@ -1,0 +1,91 @@
+// The virtual keyboard against a compositor of the test's own that refuses it, as a compositor
+// does that grants virtual keyboards only to some clients: it ends the connection of a client
+// that asks for one.
+
+#include "platform/wayland/virtual_keyboard.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <wayland-server-core.h>
+#include <wayland-server-protocol.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/sim/recording_notices.h"
+#include "platform/wayland/wayland_connection.h"
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+
+namespace lk {
+namespace {
+
+// Announces a seat and the virtual keyboard manager, and answers a request for a virtual
+// keyboard with a protocol error, which ends the client's connection. Served on a thread of the
+// test's own; the next WaylandConnection::Connect reaches it.
+class RefusingCompositor {
+public:
+    RefusingCompositor() : display_(wl_display_create()) {
+        wl_global_create(display_, &wl_seat_interface, 1, nullptr, &BindSeat);
+        wl_global_create(display_, &zwp_virtual_keyboard_manager_v1_interface, 1, nullptr,
+                         &BindManager);
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+            ADD_FAILURE() << "no socket pair";
+            return;
+        }
+        wl_client_create(display_, ends[0]);
+        // libwayland takes the socket from the environment, and forgets the variable.
+        setenv("WAYLAND_SOCKET", std::to_string(ends[1]).c_str(), 1);
+        thread_ = std::thread([this] { wl_display_run(display_); });
+    }
+    ~RefusingCompositor() {
+        wl_display_terminate(display_);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        wl_display_destroy(display_);
+    }
+    RefusingCompositor(const RefusingCompositor&) = delete;
+    RefusingCompositor& operator=(const RefusingCompositor&) = delete;
+
+private:
+    static void BindSeat(wl_client* client, void* /*data*/, std::uint32_t version,
+                         std::uint32_t id) {
+        wl_resource* seat =
+            wl_resource_create(client, &wl_seat_interface, static_cast<int>(version), id);
+        wl_resource_set_dispatcher(seat, &Ignore, nullptr, nullptr, nullptr);
+    }
+    static void BindManager(wl_client* client, void* /*data*/, std::uint32_t version,
+                            std::uint32_t id) {
+        wl_resource* manager = wl_resource_create(
+            client, &zwp_virtual_keyboard_manager_v1_interface, static_cast<int>(version), id);
+        wl_resource_set_dispatcher(manager, &Refuse, nullptr, nullptr, nullptr);
+    }
+    static int Ignore(const void* /*implementation*/, void* /*target*/, std::uint32_t /*opcode*/,
+                      const wl_message* /*message*/, wl_argument* /*arguments*/) {
+        return 0;
+    }
+    static int Refuse(const void* /*implementation*/, void* target, std::uint32_t /*opcode*/,
+                      const wl_message* /*message*/, wl_argument* /*arguments*/) {
+        wl_resource_post_error(static_cast<wl_resource*>(target), 0,
+                               "virtual keyboards are not for this client");
+        return 0;
+    }
+
+    wl_display* display_;
+    std::thread thread_;
+};
+
+TEST(VirtualKeyboard, ARefusedKeyboardIsNoKeyboardAndLeavesTheConnectionFree) {
+    const RefusingCompositor compositor;
+    const auto connection = WaylandConnection::Connect();
+    ASSERT_NE(connection, nullptr);
+    RecordingNotices notices;
+    EXPECT_EQ(VirtualKeyboard::Create(*connection, VirtualKeyboard::Pacing{}, notices), nullptr);
+    // The keyboard given up has let go of the connection: another user of it gets the lock.
+    EXPECT_TRUE(connection->Lock().owns_lock());
+}
+
+}  // namespace
+}  // namespace lk
