@@ -1,52 +1,18 @@
 #include "app/desktop_windows.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <wayland-server-core.h>
 
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/notice_text.h"
 #include "platform/sim/sim_platform.h"
 #include "platform/wayland/toplevel_window_services.h"
 #include "platform/wayland/wayland_connection.h"
+#include "tests/platform/wayland/served_compositor.h"
 
 namespace lk {
 namespace {
-
-// A compositor that announces no globals at all, as GNOME's announces no window list, served on
-// a thread of the test's own; the next WaylandConnection::Connect reaches it.
-class BareCompositor {
-public:
-    BareCompositor() : display_(wl_display_create()) {
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-            ADD_FAILURE() << "no socket pair";
-            return;
-        }
-        wl_client_create(display_, ends[0]);
-        // libwayland takes the socket from the environment, and forgets the variable.
-        setenv("WAYLAND_SOCKET", std::to_string(ends[1]).c_str(), 1);
-        thread_ = std::thread([this] { wl_display_run(display_); });
-    }
-    ~BareCompositor() {
-        wl_display_terminate(display_);
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        wl_display_destroy(display_);
-    }
-    BareCompositor(const BareCompositor&) = delete;
-    BareCompositor& operator=(const BareCompositor&) = delete;
-
-private:
-    wl_display* display_;
-    std::thread thread_;
-};
 
 OutputPolicy Targeting(std::string title) {
     OutputPolicy policy;
@@ -55,7 +21,7 @@ OutputPolicy Targeting(std::string title) {
 }
 
 TEST(DesktopWindows, ATargetOnADesktopWithoutAWindowListIsTold) {
-    const BareCompositor compositor;
+    const ServedCompositor compositor;
     const auto connection = WaylandConnection::Connect();
     ASSERT_NE(connection, nullptr);
     ToplevelWindowServices windows(*connection);

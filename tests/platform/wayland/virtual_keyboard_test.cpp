@@ -5,49 +5,28 @@
 #include "platform/wayland/virtual_keyboard.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <wayland-server-core.h>
 #include <wayland-server-protocol.h>
 
-#include <cstdlib>
-#include <string>
-#include <thread>
+#include <cstdint>
 
 #include "platform/sim/recording_notices.h"
 #include "platform/wayland/wayland_connection.h"
+#include "tests/platform/wayland/served_compositor.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace lk {
 namespace {
 
-// Announces a seat and the virtual keyboard manager, and answers a request for a virtual
-// keyboard with a protocol error, which ends the client's connection. Served on a thread of the
-// test's own; the next WaylandConnection::Connect reaches it.
+// A compositor with a seat and the virtual keyboard manager, which answers a request for a
+// virtual keyboard with a protocol error: that ends the client's connection.
 class RefusingCompositor {
 public:
-    RefusingCompositor() : display_(wl_display_create()) {
-        wl_global_create(display_, &wl_seat_interface, 1, nullptr, &BindSeat);
-        wl_global_create(display_, &zwp_virtual_keyboard_manager_v1_interface, 1, nullptr,
-                         &BindManager);
-        int ends[2];
-        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-            ADD_FAILURE() << "no socket pair";
-            return;
-        }
-        wl_client_create(display_, ends[0]);
-        // libwayland takes the socket from the environment, and forgets the variable.
-        setenv("WAYLAND_SOCKET", std::to_string(ends[1]).c_str(), 1);
-        thread_ = std::thread([this] { wl_display_run(display_); });
-    }
-    ~RefusingCompositor() {
-        wl_display_terminate(display_);
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        wl_display_destroy(display_);
-    }
-    RefusingCompositor(const RefusingCompositor&) = delete;
-    RefusingCompositor& operator=(const RefusingCompositor&) = delete;
+    RefusingCompositor()
+        : served_([](wl_display* display) {
+              wl_global_create(display, &wl_seat_interface, 1, nullptr, &BindSeat);
+              wl_global_create(display, &zwp_virtual_keyboard_manager_v1_interface, 1, nullptr,
+                               &BindManager);
+          }) {}
 
 private:
     static void BindSeat(wl_client* client, void* /*data*/, std::uint32_t version,
@@ -73,8 +52,7 @@ private:
         return 0;
     }
 
-    wl_display* display_;
-    std::thread thread_;
+    ServedCompositor served_;
 };
 
 TEST(VirtualKeyboard, ARefusedKeyboardIsNoKeyboardAndLeavesTheConnectionFree) {
