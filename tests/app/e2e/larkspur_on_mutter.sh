@@ -66,7 +66,9 @@ started() { grep -q 'typing through' "$work/larkspur-$round.log"; }
 # A second larkspur beside the running one refuses before it opens anything: it says why and
 # ends with 1, and a bus monitor, watching from before it starts until after it has ended, sees
 # no remote-desktop call and no connection of its own on the session bus. The only connections
-# that may join meanwhile are those of the marks that bound the watch.
+# that may join meanwhile are those of the marks that bound the watch and those of the running
+# larkspur, whose toolkit joins the bus a moment after it has said how it types (sooner or later
+# than the watch begins, as the machine's speed has it).
 second_refuses() {
     local monitor=$work/monitor-$round.out second=$work/second-$round.out
     spawn dbus-monitor --session >"$monitor" 2>&1
@@ -94,9 +96,16 @@ second_refuses() {
     joined=$(sed -n 's/^method call .* sender=\([^ ]*\) .*member=Hello$/\1/p' <<<"$watched" | sort -u)
     marks=$(sed -nE 's/^signal .* sender=([^ ]*) .*member=(Start|End)$/\1/p' <<<"$watched" |
         sort -u)
-    [[ -n $joined && $(comm -23 <(echo "$joined") <(echo "$marks")) == "" ]] ||
-        fail "a connection other than the marks' joined the bus while the second larkspur ran" \
-            "($round): $(comm -23 <(echo "$joined") <(echo "$marks"))"
+    [[ -n $joined ]] || fail "the bus monitor saw not even the marks join ($round)"
+    local name owner
+    for name in $(comm -23 <(echo "$joined") <(echo "$marks")); do
+        owner=$(run dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+            /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
+            "string:$name" 2>/dev/null | sed -n 's/.*uint32 //p' || true)
+        [[ $owner == "$larkspur_pid" ]] ||
+            fail "a connection other than the marks' and the running larkspur's joined the bus" \
+                "while the second larkspur ran ($round): $name, process ${owner:-gone}"
+    done
     echo "$round: a second larkspur refused, nothing of it on the session bus"
 }
 # The sentinel lost the focus $1 times: to the bar, and before it to the portal's dialog.
