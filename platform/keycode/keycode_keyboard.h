@@ -32,7 +32,7 @@
 
 namespace lk {
 
-class KeycodeKeyboard final : public IKeyboard {
+class KeycodeKeyboard : public IKeyboard {
 public:
     struct Options {
         // The shortest time between two key events: compositors drop a client whose events come
@@ -53,6 +53,7 @@ public:
     KeycodeKeyboard(const KeycodeKeyboard&) = delete;
     KeycodeKeyboard& operator=(const KeycodeKeyboard&) = delete;
 
+    // CTRL and ALT held together reach the third level, as on Windows (AltGrChord).
     void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override;
     // Pressed: keys this keyboard holds, or where the injector keeps the keys' state, keys down
     // there. Toggled: the lock as the desktop reports it, else as this keyboard's own presses

@@ -32,40 +32,22 @@ std::unique_ptr<UinputKeyboard> UinputKeyboard::Open(const LayoutOfDesktop& layo
         new UinputKeyboard(std::move(keymap), std::move(device), onKWin, notices));
 }
 
-UinputKeyboard::UinputKeyboard(std::unique_ptr<ILayoutSource> keymap,
-                               std::unique_ptr<UinputDevice> device, bool onKWin, INotices& notices)
-    : keymap_(std::move(keymap)),
-      device_(std::move(device)),
-      layout_(*keymap_, device_->Leds()),
-      activeGroup_(onKWin ? std::unique_ptr<ILayoutSource>(new KdeKeyboardLayouts(layout_))
-                          : GnomeInputSources::Create(layout_)),
-      keyboard_(activeGroup_ ? *activeGroup_ : static_cast<ILayoutSource&>(layout_), *device_,
-                KeycodeKeyboard::Options{.notices = &notices}) {}
+UinputKeyboardParts::UinputKeyboardParts(std::unique_ptr<ILayoutSource> desktopKeymap,
+                                         std::unique_ptr<UinputDevice> newDevice, bool onKWin)
+    : keymap(std::move(desktopKeymap)),
+      device(std::move(newDevice)),
+      lights(*keymap, device->Leds()),
+      activeGroup(onKWin ? std::unique_ptr<ILayoutSource>(new KdeKeyboardLayouts(lights))
+                         : GnomeInputSources::Create(lights)) {}
 
-UinputKeyboard::~UinputKeyboard() = default;
-
-void UinputKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) {
-    keyboard_.keybd_event(vk, scan, flags, extraInfo);
+ILayoutSource& UinputKeyboardParts::Layout() {
+    return activeGroup ? *activeGroup : static_cast<ILayoutSource&>(lights);
 }
 
-SHORT UinputKeyboard::GetKeyState(int vk) {
-    return keyboard_.GetKeyState(vk);
-}
-
-SHORT UinputKeyboard::VkKeyScanA(char ch) {
-    return keyboard_.VkKeyScanA(ch);
-}
-
-UINT UinputKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
-    return keyboard_.MapVirtualKeyA(code, mapType);
-}
-
-bool UinputKeyboard::TypeCharacter(char32_t character) {
-    return keyboard_.TypeCharacter(character);
-}
-
-std::string UinputKeyboard::Untypable(std::u32string_view characters) {
-    return keyboard_.Untypable(characters);
-}
+UinputKeyboard::UinputKeyboard(std::unique_ptr<ILayoutSource> desktopKeymap,
+                               std::unique_ptr<UinputDevice> newDevice, bool onKWin,
+                               INotices& notices)
+    : UinputKeyboardParts(std::move(desktopKeymap), std::move(newDevice), onKWin),
+      KeycodeKeyboard(Layout(), *device, KeycodeKeyboard::Options{.notices = &notices}) {}
 
 }  // namespace lk

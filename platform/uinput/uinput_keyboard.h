@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/keyboard.h"
 #include "platform/keycode/gnome_input_sources.h"
 #include "platform/keycode/keycode_keyboard.h"
 #include "platform/keycode/layout_source.h"
@@ -18,7 +17,22 @@
 
 namespace lk {
 
-class UinputKeyboard final : public IKeyboard {
+// The parts the keyboard types through, made before it and gone after it, so that it lets go of
+// its keys through the device before that goes.
+struct UinputKeyboardParts {
+    UinputKeyboardParts(std::unique_ptr<ILayoutSource> desktopKeymap,
+                        std::unique_ptr<UinputDevice> newDevice, bool onKWin);
+    // The active group's source where a desktop service tells it, else the lights' source.
+    ILayoutSource& Layout();
+
+    std::unique_ptr<ILayoutSource> keymap;
+    std::unique_ptr<UinputDevice> device;
+    LedLayoutSource lights;
+    // Around `lights`, where a desktop service tells the group in force.
+    std::unique_ptr<ILayoutSource> activeGroup;
+};
+
+class UinputKeyboard final : private UinputKeyboardParts, public KeycodeKeyboard {
 public:
     // The user's layout as the desktop tells it; null while it tells none.
     using LayoutOfDesktop = std::function<std::unique_ptr<ILayoutSource>()>;
@@ -31,28 +45,10 @@ public:
     static std::unique_ptr<UinputKeyboard> Open(const LayoutOfDesktop& layout,
                                                 const std::string& path, bool onKWin,
                                                 INotices& notices);
-    ~UinputKeyboard() override;
-    UinputKeyboard(const UinputKeyboard&) = delete;
-    UinputKeyboard& operator=(const UinputKeyboard&) = delete;
-
-    void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override;
-    SHORT GetKeyState(int vk) override;
-    SHORT VkKeyScanA(char ch) override;
-    UINT MapVirtualKeyA(UINT code, UINT mapType) override;
-    bool TypeCharacter(char32_t character) override;
-    std::string Untypable(std::u32string_view characters) override;
 
 private:
-    UinputKeyboard(std::unique_ptr<ILayoutSource> keymap, std::unique_ptr<UinputDevice> device,
-                   bool onKWin, INotices& notices);
-
-    // In this order: the keyboard lets go of its keys through the device before that goes.
-    std::unique_ptr<ILayoutSource> keymap_;
-    std::unique_ptr<UinputDevice> device_;
-    LedLayoutSource layout_;
-    // Around `layout_`, where a desktop service tells the group in force.
-    std::unique_ptr<ILayoutSource> activeGroup_;
-    KeycodeKeyboard keyboard_;
+    UinputKeyboard(std::unique_ptr<ILayoutSource> desktopKeymap,
+                   std::unique_ptr<UinputDevice> newDevice, bool onKWin, INotices& notices);
 };
 
 }  // namespace lk

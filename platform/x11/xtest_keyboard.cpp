@@ -38,39 +38,22 @@ std::unique_ptr<XTestKeyboard> XTestKeyboard::Create(XConnection& connection) {
     }
     auto keyboard =
         std::unique_ptr<XTestKeyboard>(new XTestKeyboard(connection, xkbEventBase, deviceId));
-    return keyboard->layout_.HasKeymap() ? std::move(keyboard) : nullptr;
+    return keyboard->layout.HasKeymap() ? std::move(keyboard) : nullptr;
 }
+
+XTestKeyboardParts::XTestKeyboardParts(XConnection& connection, int xkbEventBase, int deviceId)
+    : lender(connection.display()),
+      layout(connection, xkbEventBase, deviceId, lender),
+      injector(connection.display()) {}
 
 XTestKeyboard::XTestKeyboard(XConnection& connection, int xkbEventBase, int deviceId)
-    : lender_(connection.display()),
-      layout_(connection, xkbEventBase, deviceId, lender_),
-      injector_(connection.display()),
-      keyboard_(layout_, injector_,
-                KeycodeKeyboard::Options{.eventSpacing = std::chrono::microseconds(0),
-                                         .loans = &lender_}) {}
-
-void XTestKeyboard::keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) {
-    keyboard_.keybd_event(vk, scan, flags, extraInfo);
-}
-
-SHORT XTestKeyboard::GetKeyState(int vk) {
-    return keyboard_.GetKeyState(vk);
-}
-
-SHORT XTestKeyboard::VkKeyScanA(char ch) {
-    return keyboard_.VkKeyScanA(ch);
-}
-
-UINT XTestKeyboard::MapVirtualKeyA(UINT code, UINT mapType) {
-    return keyboard_.MapVirtualKeyA(code, mapType);
-}
-
-bool XTestKeyboard::TypeCharacter(char32_t character) {
-    return keyboard_.TypeCharacter(character);
-}
+    : XTestKeyboardParts(connection, xkbEventBase, deviceId),
+      KeycodeKeyboard(layout, injector,
+                      KeycodeKeyboard::Options{.eventSpacing = std::chrono::microseconds(0),
+                                               .loans = &lender}) {}
 
 LayoutKeys XTestKeyboard::Keys() {
-    const LayoutState state = layout_.Current();
+    const LayoutState state = layout.Current();
     return state.keymap ? LayoutKeys(state.keymap.get(), state.group) : LayoutKeys();
 }
 

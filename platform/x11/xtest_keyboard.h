@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "platform/keyboard.h"
 #include "platform/keycode/keycode_keyboard.h"
 #include "platform/x11/keycode_lender.h"
 #include "platform/x11/x_connection.h"
@@ -15,29 +14,26 @@
 
 namespace lk {
 
-class XTestKeyboard final : public IKeyboard {
+// The parts the keyboard types through, made before it and gone after it. Lent keycodes are
+// returned last, once nothing can press them any more.
+struct XTestKeyboardParts {
+    XTestKeyboardParts(XConnection& connection, int xkbEventBase, int deviceId);
+
+    KeycodeLender lender;
+    XkbLayoutSource layout;
+    XTestInjector injector;
+};
+
+class XTestKeyboard final : private XTestKeyboardParts, public KeycodeKeyboard {
 public:
     // Null when the server lacks XTest or XKB. `connection` must outlive the keyboard.
     static std::unique_ptr<XTestKeyboard> Create(XConnection& connection);
-
-    // CTRL and ALT held together reach the third level, as on Windows (AltGrChord).
-    void keybd_event(BYTE vk, BYTE scan, DWORD flags, DWORD_PTR extraInfo) override;
-    SHORT GetKeyState(int vk) override;
-    SHORT VkKeyScanA(char ch) override;
-    UINT MapVirtualKeyA(UINT code, UINT mapType) override;
-    bool TypeCharacter(char32_t character) override;
 
     // The keys of the active group as the server has them now.
     LayoutKeys Keys();
 
 private:
     XTestKeyboard(XConnection& connection, int xkbEventBase, int deviceId);
-
-    // Lent keycodes are returned last, once nothing can press them any more.
-    KeycodeLender lender_;
-    XkbLayoutSource layout_;
-    XTestInjector injector_;
-    KeycodeKeyboard keyboard_;
 };
 
 }  // namespace lk
