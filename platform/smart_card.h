@@ -7,6 +7,7 @@
 // A context belongs to the thread that made it: every call on it comes from that thread, except
 // Cancel, which any thread may call to end a GetStatusChange that is waiting.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -113,15 +114,37 @@ public:
     virtual std::string HeldReaderNote() const = 0;
 };
 
-// The reader names of a list as both libraries give it: one after another, each ended by a NUL,
-// and an empty name at the end.
-inline std::vector<std::string> ReaderNamesOfList(const std::vector<char>& list) {
-    std::vector<std::string> names;
-    for (std::size_t at = 0; at < list.size() && list[at] != '\0';) {
-        names.emplace_back(list.data() + at);
-        at += names.back().size() + 1;
+// The reader names as both libraries list them: asked twice, for the length and then for the
+// list, each name ended by a NUL and an empty name at the end. A reader plugged in between the
+// two calls makes the list longer than the length asked for: the second call then says so, and
+// the pair is asked again. `list(names, &length)` is the library's call, asking only the length
+// when `names` is null.
+template <typename Length, typename ListCall>
+ScardStatus ListReaderNames(const ListCall& list, std::vector<std::string>& readers) {
+    readers.clear();
+    for (;;) {
+        Length length = 0;
+        ScardStatus result = list(nullptr, &length);
+        if (result != scard::kSuccess) {
+            return result;
+        }
+        std::vector<char> names(length);
+        result = list(names.data(), &length);
+        if (result == scard::kInsufficientBuffer) {
+            continue;
+        }
+        if (result != scard::kSuccess) {
+            return result;
+        }
+        // Bounded by the length given, should a library leave the last NUL out.
+        for (std::size_t at = 0; at < names.size() && names[at] != '\0';) {
+            const auto first = names.begin() + static_cast<std::ptrdiff_t>(at);
+            const auto end = std::find(first, names.end(), '\0');
+            readers.emplace_back(first, end);
+            at = static_cast<std::size_t>(end - names.begin()) + 1;
+        }
+        return scard::kSuccess;
     }
-    return names;
 }
 
 using SmartCardSlot = ServiceSlot<ISmartCard>;

@@ -59,28 +59,12 @@ ScardStatus PcscLiteSmartCard::ReleaseContext(ScardContext context) {
 
 ScardStatus PcscLiteSmartCard::ListReaders(ScardContext context,
                                            std::vector<std::string>& readers) {
-    readers.clear();
-    // A reader plugged in between the two calls makes the list longer than the length asked
-    // for: the second call then says so, and the pair is tried again.
-    for (;;) {
-        DWORD length = 0;
-        LONG result =
-            SCardListReaders(static_cast<SCARDCONTEXT>(context), nullptr, nullptr, &length);
-        if (result != SCARD_S_SUCCESS) {
-            return Status(result);
-        }
-        std::vector<char> names(length);
-        result =
-            SCardListReaders(static_cast<SCARDCONTEXT>(context), nullptr, names.data(), &length);
-        if (result == SCARD_E_INSUFFICIENT_BUFFER) {
-            continue;
-        }
-        if (result != SCARD_S_SUCCESS) {
-            return Status(result);
-        }
-        readers = ReaderNamesOfList(names);
-        return scard::kSuccess;
-    }
+    return ListReaderNames<DWORD>(
+        [context](char* names, DWORD* length) {
+            return Status(
+                SCardListReaders(static_cast<SCARDCONTEXT>(context), nullptr, names, length));
+        },
+        readers);
 }
 
 ScardStatus PcscLiteSmartCard::GetStatusChange(ScardContext context, std::uint32_t timeoutMs,

@@ -102,26 +102,12 @@ ScardStatus WinscardSmartCard::ReleaseContext(ScardContext context) {
 
 ScardStatus WinscardSmartCard::ListReaders(ScardContext context,
                                            std::vector<std::string>& readers) {
-    readers.clear();
-    for (;;) {
-        DWORD length = 0;
-        LONG result =
-            library_->listReaders(static_cast<SCARDCONTEXT>(context), nullptr, nullptr, &length);
-        if (result != SCARD_S_SUCCESS) {
-            return Status(result);
-        }
-        std::vector<char> names(length);
-        result = library_->listReaders(static_cast<SCARDCONTEXT>(context), nullptr, names.data(),
-                                       &length);
-        if (result == static_cast<LONG>(SCARD_E_INSUFFICIENT_BUFFER)) {
-            continue;
-        }
-        if (result != SCARD_S_SUCCESS) {
-            return Status(result);
-        }
-        readers = ReaderNamesOfList(names);
-        return scard::kSuccess;
-    }
+    return ListReaderNames<DWORD>(
+        [this, context](char* names, DWORD* length) {
+            return Status(
+                library_->listReaders(static_cast<SCARDCONTEXT>(context), nullptr, names, length));
+        },
+        readers);
 }
 
 ScardStatus WinscardSmartCard::GetStatusChange(ScardContext context, std::uint32_t timeoutMs,
