@@ -90,10 +90,6 @@ run_larkspur() {
     larkspur_pid=$!
     pids+=("$larkspur_pid")
 }
-bar_window() {
-    xwininfo -root -tree | awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'
-}
-bar_present() { [[ -n $(bar_window) ]]; }
 ended() { ! kill -0 "$larkspur_pid" 2>/dev/null; }
 # Waits for larkspur to end and checks its exit status.
 expect_exit() {

@@ -49,11 +49,6 @@ trap cleanup EXIT
 
 start_xvfb_desktop
 
-bar_window() {
-    xwininfo -root -tree | awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'
-}
-bar_present() { [[ -n $(bar_window) ]]; }
-
 # Pictures of the bar window in each state, drawn by the same toolkit on the same display:
 # reference NAME TEXT STATE [ID] shows STATE with show_bar_state, which says TEXT.
 reference() {

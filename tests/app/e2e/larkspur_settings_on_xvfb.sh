@@ -50,18 +50,12 @@ trap cleanup EXIT
 
 start_xvfb_desktop
 
-bar_window() {
-    xwininfo -root -tree | awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'
-}
-bar_present() { [[ -n $(bar_window) ]]; }
-
 mkfifo "$out/emulator.in"
 "$emulator" --root "$fake" <"$out/emulator.in" >"$out/emulator.out" 2>&1 &
 pids+=($!)
 exec {emulator_in}>"$out/emulator.in"
 wait_for 100 grep -q '^terminal: ' "$out/emulator.out" || fail "the emulator did not start"
 terminal=$(awk '/^terminal: / {print $2}' "$out/emulator.out")
-
 
 # Starts larkspur in the namespace with the given arguments; its log is $out/larkspur-$1.log.
 larkspur_pid=

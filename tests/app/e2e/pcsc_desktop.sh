@@ -4,7 +4,7 @@
 # in a mount namespace of its own with pcscd's socket folder on a tmpfs, a virtual desktop, and
 # a recording X client.
 # Needs: fail(), skip(), $out and $recorder from the caller.
-# Defines: enter_pcsc_namespace, start_pcsc_desktop, bar_window, bar_present, focus_recorder;
+# Defines: enter_pcsc_namespace, start_pcsc_desktop, focus_recorder;
 # pids (killed at exit), recorder_window.
 
 # Re-runs the calling script, with its arguments, in a private mount namespace, or skips saying
@@ -45,11 +45,6 @@ start_pcsc_desktop() {
     wait_for 50 grep -qs '^ready' "$out/recorder.log" || fail "the recording window did not start"
     recorder_window=$(awk '/^ready/ {print $2}' "$out/recorder.log")
 }
-
-bar_window() {
-    xwininfo -root -tree | awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'
-}
-bar_present() { [[ -n $(bar_window) ]]; }
 
 # Gives the recording window the focus and waits until the manager says it has it.
 focus_recorder() {

@@ -3,7 +3,7 @@
 # Sourced by the end-to-end runs on X11: a virtual display with a window manager, as a desktop
 # user has one.
 # Needs: fail() and $out from the caller, and a pids array its cleanup kills.
-# Defines: wait_for, start_xvfb_desktop (exports DISPLAY).
+# Defines: wait_for, start_xvfb_desktop (exports DISPLAY), bar_window and bar_present.
 
 source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
@@ -24,3 +24,9 @@ start_xvfb_desktop() {
     wait_for 100 eval "[[ \$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *'window id'* ]]" ||
         fail "openbox did not start"
 }
+
+# The bar window: larkspur's top-level window of class larkspur that is more than Qt's 1x1 helper.
+bar_window() {
+    xwininfo -root -tree | awk '/\("larkspur" "larkspur"\)/ && $3 !~ /^1x1/ && !found {print $1; found = 1}'
+}
+bar_present() { [[ -n $(bar_window) ]]; }
