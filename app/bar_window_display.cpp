@@ -3,6 +3,8 @@
 #include "app/afx/win_app.h"
 #include "app/larkspur_dlg.h"
 
+namespace lk {
+
 void BarWindowDisplay::ShowText(const std::string& text) {
     if (auto* bar = dynamic_cast<CLarkspurDlg*>(AfxGetMainWnd())) {
         bar->ShowLinkText(text);
@@ -17,19 +19,21 @@ void BarWindowDisplay::RepaintNow() {
 
 void BarWindowDisplay::ShowNotice(const std::string& text) {
     // Posted under the lock: the window cannot go between the check and the post.
-    const std::lock_guard lock(m_mutex);
-    m_strNotice = text;
-    if (m_pWindow != nullptr) {
-        m_pWindow->Post(CLarkspurDlg::kNoticeMessage);
+    const std::lock_guard lock(mutex_);
+    notice_ = text;
+    if (window_ != nullptr) {
+        window_->Post(CLarkspurDlg::kNoticeMessage);
     }
 }
 
-void BarWindowDisplay::AttachWindow(lk::INativeDialog* window) {
-    const std::lock_guard lock(m_mutex);
-    m_pWindow = window;
+void BarWindowDisplay::AttachWindow(INativeDialog* window) {
+    const std::lock_guard lock(mutex_);
+    window_ = window;
 }
 
 std::string BarWindowDisplay::LatestNotice() const {
-    const std::lock_guard lock(m_mutex);
-    return m_strNotice;
+    const std::lock_guard lock(mutex_);
+    return notice_;
 }
+
+}  // namespace lk

@@ -8,7 +8,9 @@
 #include "platform/dialog_toolkit.h"
 #include "platform/status_display.h"
 
-class BarWindowDisplay final : public lk::IStatusDisplay {
+namespace lk {
+
+class BarWindowDisplay final : public IStatusDisplay {
 public:
     void ShowText(const std::string& text) override;
     void RepaintNow() override;
@@ -20,11 +22,13 @@ public:
 
     // The bar window's side, on its thread: the window to post to while it exists, null once it
     // goes; and the latest notice.
-    void AttachWindow(lk::INativeDialog* window);
+    void AttachWindow(INativeDialog* window);
     std::string LatestNotice() const;
 
 private:
-    mutable std::mutex m_mutex;
-    lk::INativeDialog* m_pWindow = nullptr;
-    std::string m_strNotice;
+    mutable std::mutex mutex_;
+    INativeDialog* window_ = nullptr;
+    std::string notice_;
 };
+
+}  // namespace lk

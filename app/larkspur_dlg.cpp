@@ -41,8 +41,8 @@ void CLarkspurDlg::DoDataExchange(CDataExchange* pDX) {
 namespace {
 
 // The bar window's own display, when the platform shows the reader link's texts there.
-BarWindowDisplay* OwnDisplay() {
-    return dynamic_cast<BarWindowDisplay*>(&lk::StatusDisplaySlot::Get());
+lk::BarWindowDisplay* OwnDisplay() {
+    return dynamic_cast<lk::BarWindowDisplay*>(&lk::StatusDisplaySlot::Get());
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ void CLarkspurDlg::ShowNotice(const std::string& text) {
 }
 
 void CLarkspurDlg::OnNotice() {
-    if (BarWindowDisplay* display = OwnDisplay()) {
+    if (lk::BarWindowDisplay* display = OwnDisplay()) {
         ShowNotice(display->LatestNotice());
     }
 }
@@ -89,7 +89,7 @@ void CLarkspurDlg::ShowLinkText(const std::string& text) {
 
 lk::BOOL CLarkspurDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (BarWindowDisplay* display = OwnDisplay()) {
+    if (lk::BarWindowDisplay* display = OwnDisplay()) {
         display->AttachWindow(Native());
         m_strNotice = display->LatestNotice();
     }
@@ -106,11 +106,12 @@ void CLarkspurDlg::StartReaders() {
     if (m_policy.readerKind == lk::ReaderKind::kTq9) {
         return;
     }
-    m_pPcsc = std::make_unique<PcscWatch>(
-        lk::SmartCard(), PcscWatchOptions{.nameFilter = m_policy.pcscName,
-                                          .requested = m_policy.readerKind == lk::ReaderKind::kPcsc,
-                                          .readNdef = m_policy.outputTemplate.UsesText() ||
-                                                      m_policy.outputTemplate.UsesUri()});
+    m_pPcsc = std::make_unique<lk::PcscWatch>(
+        lk::SmartCard(),
+        lk::PcscWatchOptions{
+            .nameFilter = m_policy.pcscName,
+            .requested = m_policy.readerKind == lk::ReaderKind::kPcsc,
+            .readNdef = m_policy.outputTemplate.UsesText() || m_policy.outputTemplate.UsesUri()});
     lk::INativeDialog* window = Native();
     m_pPcsc->Start([window] { window->Post(kReaderEventMessage); });
 }
@@ -119,7 +120,7 @@ void CLarkspurDlg::StopPosting() {
     if (m_pPcsc != nullptr) {
         m_pPcsc->Stop();
     }
-    if (BarWindowDisplay* display = OwnDisplay()) {
+    if (lk::BarWindowDisplay* display = OwnDisplay()) {
         display->AttachWindow(nullptr);
     }
 }

@@ -63,13 +63,13 @@ protected:
     void OnTagRead(const std::string& storedId);
     // A card from a PC/SC reader, its UID and what its NDEF message holds: typed at its
     // presentation, and again on each tick where the policy types held tags again.
-    void OnCardRead(const PcscEvent& card);
+    void OnCardRead(const lk::PcscEvent& card);
     // Fills the policy's template for one read and types it. What became of it, as the read log
     // says: "typed", "no-window" when no window matched the target, "untypable" when the
     // keyboard cannot type a character of it exactly, "no-record" when the tag lacks a record
     // the template asks for, "refused" when its record may not be typed (then nothing of it is
     // typed).
-    std::string TypeRead(const std::string& id, const NdefContent* ndef);
+    std::string TypeRead(const std::string& id, const lk::NdefContent* ndef);
     void Flash(const std::string& text);
 
 private:
@@ -88,9 +88,9 @@ private:
     lk::PresentationFilter m_presentations;
     // The two sources of reads: the module, asked once a tick, and the PC/SC watch, which hands
     // over what it saw as it happens.
-    ModuleSource m_module;
-    std::unique_ptr<PcscWatch> m_pPcsc;
+    lk::ModuleSource m_module;
+    std::unique_ptr<lk::PcscWatch> m_pPcsc;
     std::size_t m_nPcscReaders = 0;
     // The card lying on each PC/SC reader, as it was read, by the reader's name.
-    std::map<std::string, PcscEvent> m_pcscHeld;
+    std::map<std::string, lk::PcscEvent> m_pcscHeld;
 };

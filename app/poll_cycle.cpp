@@ -55,16 +55,16 @@ void CLarkspurDlg::OnTimer(lk::UINT_PTR) {
 }
 
 void CLarkspurDlg::TickModule() {
-    const ModuleTick tick = m_module.Begin();
+    const lk::ModuleTick tick = m_module.Begin();
     switch (tick.kind) {
-        case ModuleTick::Kind::kNoReader:
+        case lk::ModuleTick::Kind::kNoReader:
             m_presentations.TickWithoutTag();
             return;
-        case ModuleTick::Kind::kNoTag:
+        case lk::ModuleTick::Kind::kNoTag:
             m_presentations.TickWithoutTag();
             ShowText(kNoTagText);
             break;
-        case ModuleTick::Kind::kRead:
+        case lk::ModuleTick::Kind::kRead:
             OnTagRead(tick.id);
             break;
     }
@@ -73,9 +73,9 @@ void CLarkspurDlg::TickModule() {
 }
 
 void CLarkspurDlg::OnReaderEvents() {
-    for (const PcscEvent& event : m_pPcsc->TakeEvents()) {
+    for (const lk::PcscEvent& event : m_pPcsc->TakeEvents()) {
         switch (event.kind) {
-            case PcscEvent::Kind::kReaders:
+            case lk::PcscEvent::Kind::kReaders:
                 m_nPcscReaders = event.readers;
                 // Without a PC/SC reader, a reader of any kind leaves the text to the module.
                 if (m_pcscHeld.empty() &&
@@ -83,22 +83,22 @@ void CLarkspurDlg::OnReaderEvents() {
                     ShowText(m_nPcscReaders > 0 ? kWaitingForCardText : kNoPcscReaderText);
                 }
                 break;
-            case PcscEvent::Kind::kRead:
+            case lk::PcscEvent::Kind::kRead:
                 m_pcscHeld[event.reader] = event;
                 OnCardRead(event);
                 break;
-            case PcscEvent::Kind::kUnread:
+            case lk::PcscEvent::Kind::kUnread:
                 lk::ReportNotice({lk::NoticeKind::kReadNotTyped,
                                   "the card at " + event.reader + " was not read: " + event.text});
                 ShowText(kUnreadCardText);
                 break;
-            case PcscEvent::Kind::kRemoved:
+            case lk::PcscEvent::Kind::kRemoved:
                 m_pcscHeld.erase(event.reader);
                 if (m_pcscHeld.empty() && m_nPcscReaders > 0) {
                     ShowText(kWaitingForCardText);
                 }
                 break;
-            case PcscEvent::Kind::kNotice:
+            case lk::PcscEvent::Kind::kNotice:
                 // Why the smart-card readers cannot be used, and what to do about it.
                 lk::ReportNotice({lk::NoticeKind::kPortCondition, event.text});
                 break;
@@ -106,7 +106,7 @@ void CLarkspurDlg::OnReaderEvents() {
     }
 }
 
-void CLarkspurDlg::OnCardRead(const PcscEvent& card) {
+void CLarkspurDlg::OnCardRead(const lk::PcscEvent& card) {
     const std::string id =
         lk::FormatId(card.text, m_policy.format, m_policy.hexCase, lk::IdSource::kPcsc);
     const std::string outcome = TypeRead(id, card.ndef ? &*card.ndef : nullptr);
@@ -132,7 +132,7 @@ void CLarkspurDlg::OnTagRead(const std::string& storedId) {
     }
 }
 
-std::string CLarkspurDlg::TypeRead(const std::string& id, const NdefContent* ndef) {
+std::string CLarkspurDlg::TypeRead(const std::string& id, const lk::NdefContent* ndef) {
     const lk::TagFill fill = lk::FillTemplate(m_policy, id, ndef);
     if (!fill.outcome.empty()) {
         lk::ReportNotice(

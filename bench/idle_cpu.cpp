@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     }
     lk::SteadyClock clock;
     lk::QtDialogToolkit toolkit;
-    BarWindowDisplay barWindow;
+    lk::BarWindowDisplay barWindow;
     lk::SimPlatform sim = lk::MakeSimPlatform(
         {.clock = &clock, .statusDisplay = &barWindow, .dialogToolkit = &toolkit});
     sim.firmware.SetAttached(false);

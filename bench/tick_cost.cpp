@@ -44,7 +44,8 @@ constexpr SceneInfo kScenes[] = {
 // Everything one cycle reaches, on the given clock, with the program's bar window and toolkit.
 class Rig {
 public:
-    Rig(lk::IClock& clock, Scene scene, BarWindowDisplay& barWindow, lk::IDialogToolkit& toolkit)
+    Rig(lk::IClock& clock, Scene scene, lk::BarWindowDisplay& barWindow,
+        lk::IDialogToolkit& toolkit)
         : sim_(lk::MakeSimPlatform(
               {.clock = &clock, .statusDisplay = &barWindow, .dialogToolkit = &toolkit})) {
         sim_.firmware.SetAttached(scene != Scene::NoReader);
@@ -72,7 +73,7 @@ struct Figures {
     double replayRatio = 0;
 };
 
-Figures Measure(CLarkspurDlg& dlg, Scene scene, int ticks, BarWindowDisplay& barWindow,
+Figures Measure(CLarkspurDlg& dlg, Scene scene, int ticks, lk::BarWindowDisplay& barWindow,
                 lk::IDialogToolkit& toolkit) {
     Figures figures;
     std::vector<lk::DWORD> sleeps;
@@ -131,7 +132,7 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     lk::QtDialogToolkit toolkit;
-    BarWindowDisplay barWindow;
+    lk::BarWindowDisplay barWindow;
     // The platform the modal loop runs on; each measurement installs its own over it.
     lk::SteadyClock clock;
     lk::SimPlatform sim = lk::MakeSimPlatform(

@@ -32,11 +32,11 @@ void CheckTyped(const std::string& text) {
 }
 
 void Parse(std::span<const std::uint8_t> message) {
-    const NdefContent content = ParseNdefMessage(message);
+    const lk::NdefContent content = lk::ParseNdefMessage(message);
     if (!content.fault.empty()) {
         FUZZ_CHECK(content.texts.empty() && content.uris.empty());
     }
-    for (const NdefText& text : content.texts) {
+    for (const lk::NdefText& text : content.texts) {
         FUZZ_CHECK(text.language.size() < 64);
         CheckTyped(text.text);
     }
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     Parse(bytes);
 
-    const NdefMessageRead read = FindType2Message(bytes);
+    const lk::NdefMessageRead read = lk::FindType2Message(bytes);
     FUZZ_CHECK(read.fault.empty() || (!read.found && read.message.empty()));
     if (!read.found) {
         return 0;

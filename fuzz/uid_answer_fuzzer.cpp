@@ -25,8 +25,8 @@ bool AllOf(const std::string& text, const char* allowed) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> answer(data, size);
-    const UidAnswer judged = JudgeUidAnswer(answer);
-    const bool good = size >= 2 + kShortestUid && size <= 2 + kLongestUid &&
+    const lk::UidAnswer judged = lk::JudgeUidAnswer(answer);
+    const bool good = size >= 2 + lk::kShortestUid && size <= 2 + lk::kLongestUid &&
                       answer[size - 2] == 0x90 && answer[size - 1] == 0x00;
     FUZZ_CHECK(judged.uid.empty() == !good);
     FUZZ_CHECK(judged.fault.empty() == good);

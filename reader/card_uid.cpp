@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace lk {
+
 namespace {
 
 std::string Hex(std::uint8_t byte) {
@@ -56,3 +58,5 @@ UidAnswer JudgeUidAnswer(std::span<const std::uint8_t> answer) {
     }
     return {hex, ""};
 }
+
+}  // namespace lk

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+namespace lk {
+
 // Get Data with P1 = 00: the UID of the card in the field, all of it (Le = 00).
 inline constexpr std::uint8_t kGetUidCommand[] = {0xFF, 0xCA, 0x00, 0x00, 0x00};
 
@@ -24,3 +26,5 @@ struct UidAnswer {
 
 // Accepts only the status word 90 00 behind a UID of kShortestUid to kLongestUid bytes.
 UidAnswer JudgeUidAnswer(std::span<const std::uint8_t> answer);
+
+}  // namespace lk

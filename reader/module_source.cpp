@@ -5,6 +5,8 @@
 #include "reader/reader_connection.h"
 #include "reader/tag_inventory.h"
 
+namespace lk {
+
 ModuleTick ModuleSource::Begin() {
     if (ConnectReader() != CONNECT_OK) {
         return {ModuleTick::Kind::kNoReader, ""};
@@ -19,3 +21,5 @@ ModuleTick ModuleSource::Begin() {
 void ModuleSource::End() {
     CloseReader();
 }
+
+}  // namespace lk

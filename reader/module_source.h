@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace lk {
+
 struct ModuleTick {
     enum class Kind {
         // No module, or it did not answer; the link has shown its text, and nothing is open.
@@ -26,3 +28,5 @@ public:
     // After a tick that connected (kNoTag or kRead): closes the module.
     void End();
 };
+
+}  // namespace lk

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <optional>
 
+namespace lk {
+
 namespace {
 
 constexpr std::uint8_t kMessageBegin = 0x80;
@@ -298,3 +300,5 @@ const char* UriPrefix(std::uint8_t code) {
 NdefContent ParseNdefMessage(std::span<const std::uint8_t> message) {
     return RecordReader(message).Run();
 }
+
+}  // namespace lk

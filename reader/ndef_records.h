@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace lk {
+
 struct NdefText {
     // The IANA language code the record gives, as written ("en", "de-CH").
     std::string language;
@@ -32,3 +34,5 @@ NdefContent ParseNdefMessage(std::span<const std::uint8_t> message);
 
 // The URI RTD's abbreviation for a code, or nullptr for a code it does not define.
 const char* UriPrefix(std::uint8_t code);
+
+}  // namespace lk

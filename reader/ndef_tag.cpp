@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+namespace lk {
+
 namespace {
 
 constexpr std::size_t kPageSize = 4;
@@ -158,24 +160,24 @@ private:
 };
 
 struct Apdu {
-    lk::ScardStatus status = lk::scard::kSuccess;
+    ScardStatus status = scard::kSuccess;
     std::vector<std::uint8_t> data;
     std::uint8_t sw1 = 0;
     std::uint8_t sw2 = 0;
 
-    bool Ok() const { return status == lk::scard::kSuccess && sw1 == 0x90 && sw2 == 0x00; }
+    bool Ok() const { return status == scard::kSuccess && sw1 == 0x90 && sw2 == 0x00; }
 };
 
 class CardLink {
 public:
-    CardLink(lk::ISmartCard& smartCard, lk::ScardCard card, std::uint32_t protocol)
+    CardLink(ISmartCard& smartCard, ScardCard card, std::uint32_t protocol)
         : smartCard_(smartCard), card_(card), protocol_(protocol) {}
 
     Apdu Send(std::span<const std::uint8_t> command) {
         Apdu apdu;
         std::vector<std::uint8_t> response;
         apdu.status = smartCard_.Transmit(card_, protocol_, command, response);
-        if (apdu.status == lk::scard::kSuccess && response.size() >= 2) {
+        if (apdu.status == scard::kSuccess && response.size() >= 2) {
             apdu.sw1 = response[response.size() - 2];
             apdu.sw2 = response[response.size() - 1];
             response.resize(response.size() - 2);
@@ -185,16 +187,16 @@ public:
     }
 
 private:
-    lk::ISmartCard& smartCard_;
-    lk::ScardCard card_;
+    ISmartCard& smartCard_;
+    ScardCard card_;
     std::uint32_t protocol_;
 };
 
 std::string TransmitFault(const Apdu& apdu, const std::string& what) {
-    if (apdu.status == lk::scard::kRemovedCard || apdu.status == lk::scard::kResetCard) {
+    if (apdu.status == scard::kRemovedCard || apdu.status == scard::kResetCard) {
         return "the card was taken away while " + what;
     }
-    if (apdu.status != lk::scard::kSuccess) {
+    if (apdu.status != scard::kSuccess) {
         char code[11];
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(apdu.status));
         return "the reader failed while " + what + " (" + code + ")";
@@ -223,7 +225,7 @@ public:
                                          " bytes of page " + std::to_string(page) + ", not 16"
                                    : TransmitFault(
                                          apdu, "its page " + std::to_string(page) + " was read");
-                refused_ = !apdu.Ok() && apdu.status == lk::scard::kSuccess;
+                refused_ = !apdu.Ok() && apdu.status == scard::kSuccess;
                 return std::nullopt;
             }
             // Keep the block under each of its four pages, so later bytes need no read.
@@ -279,7 +281,7 @@ Apdu ReadBinary(CardLink& link, std::size_t offset, std::size_t length) {
 NdefMessageRead ReadType4(CardLink& link) {
     const Apdu application = link.Send(Select(0x04, 0x00, kNdefApplication, true));
     if (!application.Ok()) {
-        return Fault(application.status == lk::scard::kSuccess
+        return Fault(application.status == scard::kSuccess
                          ? "the card is neither an NFC Forum Type 2 nor a Type 4 tag"
                          : TransmitFault(application, "the NDEF application was selected"));
     }
@@ -353,8 +355,7 @@ NdefMessageRead FindType2Message(std::span<const std::uint8_t> memory) {
     return WalkType2Memory(byteAt, "the tag's memory ends before its data area does");
 }
 
-NdefMessageRead ReadNdefMessage(lk::ISmartCard& smartCard, lk::ScardCard card,
-                                std::uint32_t protocol) {
+NdefMessageRead ReadNdefMessage(ISmartCard& smartCard, ScardCard card, std::uint32_t protocol) {
     CardLink link(smartCard, card, protocol);
     Type2Reader type2(link);
     const Type2ByteSource byteAt = [&type2](std::size_t offset) { return type2.ByteAt(offset); };
@@ -367,3 +368,5 @@ NdefMessageRead ReadNdefMessage(lk::ISmartCard& smartCard, lk::ScardCard card,
     }
     return read;
 }
+
+}  // namespace lk

@@ -15,6 +15,8 @@
 
 #include "platform/smart_card.h"
 
+namespace lk {
+
 struct NdefMessageRead {
     // The message's bytes; empty with a fault, or when the tag holds no message.
     std::vector<std::uint8_t> message;
@@ -35,5 +37,6 @@ NdefMessageRead FindType2Message(std::span<const std::uint8_t> memory);
 
 // Reads the NDEF message of the card connected as `card`: as a Type 2 tag, and when it answers
 // as none, as a Type 4 tag.
-NdefMessageRead ReadNdefMessage(lk::ISmartCard& smartCard, lk::ScardCard card,
-                                std::uint32_t protocol);
+NdefMessageRead ReadNdefMessage(ISmartCard& smartCard, ScardCard card, std::uint32_t protocol);
+
+}  // namespace lk

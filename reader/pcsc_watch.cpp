@@ -8,9 +8,9 @@
 #include "reader/card_uid.h"
 #include "reader/ndef_tag.h"
 
-namespace {
+namespace lk {
 
-namespace scard = lk::scard;
+namespace {
 
 constexpr const char* kPolkitRefusal =
     "pcscd refuses this user access to the readers (polkit): allow the actions "
@@ -23,13 +23,13 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string StatusText(lk::ScardStatus status) {
+std::string StatusText(ScardStatus status) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(status));
     return text;
 }
 
-bool Refused(lk::ScardStatus status) {
+bool Refused(ScardStatus status) {
     return status == scard::kNoAccess || status == scard::kSecurityViolation;
 }
 
@@ -49,7 +49,7 @@ NdefContent Content(const NdefMessageRead& read) {
 
 }  // namespace
 
-PcscWatch::PcscWatch(lk::ISmartCard& smartCard, PcscWatchOptions options)
+PcscWatch::PcscWatch(ISmartCard& smartCard, PcscWatchOptions options)
     : smartCard_(smartCard), options_(std::move(options)) {
     options_.nameFilter = Lower(options_.nameFilter);
 }
@@ -101,8 +101,8 @@ void PcscWatch::WaitToRetry() {
 }
 
 bool PcscWatch::Establish() {
-    lk::ScardContext context = 0;
-    const lk::ScardStatus status = smartCard_.EstablishContext(&context);
+    ScardContext context = 0;
+    const ScardStatus status = smartCard_.EstablishContext(&context);
     if (status == scard::kSuccess) {
         const std::lock_guard lock(mutex_);
         context_ = context;
@@ -142,7 +142,7 @@ void PcscWatch::DropContext() {
     context_ = 0;
 }
 
-bool PcscWatch::ServiceStillThere(lk::ScardStatus status) {
+bool PcscWatch::ServiceStillThere(ScardStatus status) {
     // pcscd gone or restarted leaves a dead context (no service, a broken socket, a handle it no
     // longer knows); Windows stops its service with the last reader and says so.
     if (status == scard::kNoService || status == scard::kServiceStopped ||
@@ -155,7 +155,7 @@ bool PcscWatch::ServiceStillThere(lk::ScardStatus status) {
 
 bool PcscWatch::ListReaders() {
     std::vector<std::string> names;
-    const lk::ScardStatus status = smartCard_.ListReaders(context_, names);
+    const ScardStatus status = smartCard_.ListReaders(context_, names);
     if (status != scard::kSuccess && status != scard::kNoReadersAvailable) {
         if (ServiceStillThere(status)) {
             DropContext();
@@ -195,7 +195,7 @@ void PcscWatch::Step() {
     if (readersStale_ && !ListReaders()) {
         return;
     }
-    std::vector<lk::ScardReaderState> states;
+    std::vector<ScardReaderState> states;
     for (const auto& [name, reader] : readers_) {
         states.push_back({name, reader.state});
     }
@@ -208,7 +208,7 @@ void PcscWatch::Step() {
         WaitToRetry();
         return;
     }
-    const lk::ScardStatus status = smartCard_.GetStatusChange(context_, kWaitMs, states);
+    const ScardStatus status = smartCard_.GetStatusChange(context_, kWaitMs, states);
     if (status == scard::kTimeout || status == scard::kCancelled) {
         // Without the notification reader a new reader shows only in a new list.
         readersStale_ = readersStale_ || !pnpOffered_;
@@ -225,7 +225,7 @@ void PcscWatch::Step() {
         }
         return;
     }
-    for (const lk::ScardReaderState& state : states) {
+    for (const ScardReaderState& state : states) {
         // A read that found the service gone has dropped the context and every reader with it.
         if (!haveContext_) {
             return;
@@ -269,9 +269,9 @@ void PcscWatch::Changed(const std::string& reader, std::uint32_t eventState) {
 }
 
 void PcscWatch::ReadCard(const std::string& reader) {
-    lk::ScardCard card = 0;
+    ScardCard card = 0;
     std::uint32_t protocol = 0;
-    const lk::ScardStatus connected =
+    const ScardStatus connected =
         smartCard_.Connect(context_, reader, scard::kShareShared,
                            scard::kProtocolT0 | scard::kProtocolT1, &card, &protocol);
     if (connected == scard::kRemovedCard || connected == scard::kNoSmartcard) {
@@ -295,7 +295,7 @@ void PcscWatch::ReadCard(const std::string& reader) {
         return;
     }
     std::vector<std::uint8_t> answer;
-    const lk::ScardStatus sent = smartCard_.Transmit(card, protocol, kGetUidCommand, answer);
+    const ScardStatus sent = smartCard_.Transmit(card, protocol, kGetUidCommand, answer);
     const UidAnswer judged = sent == scard::kSuccess ? JudgeUidAnswer(answer) : UidAnswer{};
     std::optional<NdefContent> ndef;
     if (options_.readNdef && !judged.uid.empty()) {
@@ -350,3 +350,5 @@ void PcscWatch::Stop() {
     stopped_.notify_all();
     thread_.join();
 }
+
+}  // namespace lk

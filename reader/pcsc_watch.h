@@ -24,6 +24,8 @@
 #include "platform/smart_card.h"
 #include "reader/ndef_records.h"
 
+namespace lk {
+
 struct PcscEvent {
     enum class Kind {
         // `readers` readers pass the name filter now (after a change of that number, and once at
@@ -69,7 +71,7 @@ public:
     // at whether it is to end, and at the readers where the notification reader is not offered.
     static constexpr std::uint32_t kWaitMs = 1000;
 
-    PcscWatch(lk::ISmartCard& smartCard, PcscWatchOptions options);
+    PcscWatch(ISmartCard& smartCard, PcscWatchOptions options);
     ~PcscWatch();
     PcscWatch(const PcscWatch&) = delete;
     PcscWatch& operator=(const PcscWatch&) = delete;
@@ -87,7 +89,7 @@ public:
 
 private:
     struct Reader {
-        std::uint32_t state = lk::scard::kStateUnaware;
+        std::uint32_t state = scard::kStateUnaware;
     };
 
     bool Establish();
@@ -96,21 +98,21 @@ private:
     void Changed(const std::string& reader, std::uint32_t eventState);
     void ReadCard(const std::string& reader);
     // False when the status says the context is gone with the service; the context is dropped.
-    bool ServiceStillThere(lk::ScardStatus status);
+    bool ServiceStillThere(ScardStatus status);
     bool Passes(const std::string& reader) const;
     void Queue(PcscEvent event);
     void NoticeOnce(const std::string& text);
     void TellHeldReader();
     void WaitToRetry();
 
-    lk::ISmartCard& smartCard_;
+    ISmartCard& smartCard_;
     PcscWatchOptions options_;
 
     // The watch's thread only.
     bool haveContext_ = false;
     bool readersStale_ = true;
     bool pnpOffered_ = true;
-    std::uint32_t pnpState_ = lk::scard::kStateUnaware;
+    std::uint32_t pnpState_ = scard::kStateUnaware;
     std::map<std::string, Reader> readers_;
     bool readersTold_ = false;
     std::size_t readersCounted_ = 0;
@@ -118,9 +120,11 @@ private:
 
     std::mutex mutex_;
     std::condition_variable stopped_;
-    lk::ScardContext context_ = 0;
+    ScardContext context_ = 0;
     bool stopping_ = false;
     std::vector<PcscEvent> events_;
     std::function<void()> wake_;
     std::thread thread_;
 };
+
+}  // namespace lk

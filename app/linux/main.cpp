@@ -128,7 +128,7 @@ private:
     lk::LinuxPlatformOptions options_;
     // Released last, when everything the program opened is closed.
     std::optional<lk::SingleInstance> instance_;
-    BarWindowDisplay barWindow_;
+    lk::BarWindowDisplay barWindow_;
     // Where the notices of the platform and of the program go; it outlives the platform.
     lk::NoticeRouter notices_{{
         .terminal = [](const std::string& line) { std::cerr << line << "\n"; },

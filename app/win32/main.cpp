@@ -130,7 +130,7 @@ private:
     std::string autostart_;
     std::optional<lk::SingleInstance> instance_;
     lk::Win32DialogToolkit toolkit_;
-    BarWindowDisplay barWindow_;
+    lk::BarWindowDisplay barWindow_;
     // Where the notices of the platform and of the program go; both outlive the platform.
     lk::NoticeBoxes noticeBoxes_;
     lk::NoticeRouter notices_{{

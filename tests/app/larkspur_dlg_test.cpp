@@ -130,7 +130,7 @@ TEST_F(BarWindowOnScriptedToolkit, InitInstanceRunsTheBarWindowAsMainWindowAndRe
 // The bar window with its own display, as the programs run it: notices reach its tooltip.
 class BarWindowWithItsDisplay : public ::testing::Test {
 protected:
-    BarWindowDisplay display;
+    lk::BarWindowDisplay display;
     lk::SimPlatform sim = lk::MakeSimPlatform({.statusDisplay = &display});
     ScriptedToolkit& toolkit = sim.toolkit;
     const lk::ScopedPlatform platform{sim.Parts()};

@@ -109,7 +109,7 @@ protected:
         }
     }
 
-    BarWindowDisplay barWindow;
+    lk::BarWindowDisplay barWindow;
     lk::SimPlatform sim = lk::MakeSimPlatform({.statusDisplay = &barWindow});
     lk::VirtualClock& clock = sim.clock;
     lk::EmulatedReader& reader = sim.reader;

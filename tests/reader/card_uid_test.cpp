@@ -4,6 +4,7 @@
 
 #include <vector>
 
+namespace lk {
 namespace {
 
 TEST(CardUid, OnlyAStatusOfSuccessBehindFourToTenBytesGivesTheUid) {
@@ -49,3 +50,4 @@ TEST(CardUid, OnlyAStatusOfSuccessBehindFourToTenBytesGivesTheUid) {
 }
 
 }  // namespace
+}  // namespace lk

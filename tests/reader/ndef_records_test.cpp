@@ -4,6 +4,7 @@
 
 #include "tests/reader/ndef_samples.h"
 
+namespace lk {
 namespace {
 
 TEST(NdefRecords, TextAndUriRecordsAreReadInTheOrderOfTheMessage) {
@@ -102,3 +103,4 @@ TEST(NdefRecords, AMalformedMessageIsRefusedWhole) {
 }
 
 }  // namespace
+}  // namespace lk

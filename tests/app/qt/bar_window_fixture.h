@@ -104,7 +104,7 @@ protected:
     }
 
     QtDialogToolkit toolkit;
-    BarWindowDisplay display;
+    lk::BarWindowDisplay display;
     SimPlatform sim = MakeSimPlatform({.statusDisplay = &display, .dialogToolkit = &toolkit});
     VirtualClock& clock = sim.clock;
     EmulatedReader& reader = sim.reader;

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         id.push_back(static_cast<lk::BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     }
 
-    BarWindowDisplay barWindow;
+    lk::BarWindowDisplay barWindow;
     lk::SimPlatform sim = lk::MakeSimPlatform({.statusDisplay = &barWindow});
     sim.firmware.SetTags({lk::EmulatedTag{lk::ReaderFirmware::kIso15693, id}});
     lk::VirtualClock& clock = sim.clock;
